@@ -110,8 +110,14 @@ class YamlTree {
 
 // Parses `text` (empty, blank or comment-only text gives a root with no value and no members),
 // resolving aliases to copies of their anchored nodes and applying merge keys. Repeated map keys
-// are kept in document order. Throws std::runtime_error with the parser's message on malformed
-// text or an alias whose anchor is not defined. Never prints anything.
+// are kept in document order. Of a stream of documents only the first is kept, but all must be
+// well formed. A plain `<<` member whose value is a map or a sequence of maps is replaced, where
+// it stands, by the members of those maps whose keys the map does not hold anywhere else (its own
+// keys win wherever they stand; an earlier map of the sequence wins over a later one); any other
+// `<<` value fails. Throws std::runtime_error with the parser's message ("line:column: error:
+// ...") on malformed text, an alias whose anchor is not defined or refers to a node that contains
+// it, a map key that is not a scalar, or a text that expands to more than about two million
+// nodes. Never prints anything.
 YamlTree ParseYaml(std::string_view text);
 
 // The first member of the map `node` whose key equals `key` byte for byte; nothing when `node`

@@ -1,0 +1,17 @@
+#include "scanner/scanner_context.h"
+
+#include "settings/settings_tree.h"
+
+namespace asset_discovery {
+
+ScannerContext::ScannerContext(const SettingsTree& settings, component_framework::ITracer* tracer,
+                               component_framework::IProfiler* profiler,
+                               const LocalizationIndex* localizationIndex)
+    : verboseOutput(settings.GetFlag(kVerboseOutput)),
+      tracer(tracer),
+      profiler(profiler),
+      localizationIndex(localizationIndex),
+      ruleProfiler(settings.GetFlag(kEnableProfiling), profiler),
+      lastMatch(std::make_shared<LastMatchRecord>()) {}
+
+}  // namespace asset_discovery

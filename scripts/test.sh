@@ -17,9 +17,10 @@ run_suite() {
 }
 
 run_suite build
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_suite build-asan -DAD_SANITIZE=ON
 
 # The fuzz targets are built with clang and replay their seed corpora once; fuzzing itself is
 # done by hand (scripts/fuzz.sh fuzz <target> <seconds>).
 scripts/fuzz.sh run-corpus
+
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_suite build-asan -DAD_SANITIZE=ON

@@ -2,7 +2,10 @@
 #include <fmt/ostream.h>
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "common/asset_exception.h"
 #include "common/trace_message.h"
@@ -58,6 +61,20 @@ TEST(TraceTest, ExceptionWhileBuildingWritesThePartAndPropagates) {
   RecordingTracer tracer;
   EXPECT_THROW(TraceText(&tracer, 300, "before ", ThrowingPiece{}, " after"), std::runtime_error);
   EXPECT_EQ(tracer.Lines(), (std::vector<RecordingTracer::Line>{{300, "before "}}));
+}
+
+struct ThousandsGrouping : std::numpunct<char> {
+  char do_thousands_sep() const override { return ','; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(TraceTest, NumbersIgnoreTheHostsGlobalLocale) {
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new ThousandsGrouping));
+  RecordingTracer tracer;
+  TraceText(&tracer, 300, "id {", 1234567, "}");
+  std::locale::global(previous);
+  EXPECT_EQ(tracer.TextsAt(300), (std::vector<std::string>{"id {1234567}"}));
 }
 
 TEST(AssetExceptionTest, WhatIsTheMessageUnchanged) {

@@ -17,7 +17,9 @@ struct PcapCloser {
 
 }  // namespace
 
-BpfProgram::~BpfProgram() { pcap_freecode(&program_); }
+BpfProgram::~BpfProgram() {
+  pcap_freecode(&program_);
+}
 
 BpfProgram::BpfProgram(BpfProgram&& other) noexcept
     : program_(std::exchange(other.program_, bpf_program{})) {}
@@ -41,7 +43,9 @@ void BpfProgram::Reset(bpf_program& compiled) noexcept {
   program_ = std::exchange(compiled, bpf_program{});
 }
 
-void BpfProgram::Reset() noexcept { pcap_freecode(&program_); }
+void BpfProgram::Reset() noexcept {
+  pcap_freecode(&program_);
+}
 
 namespace FingerprintRules {
 

@@ -1,7 +1,7 @@
 #include "fingerprint/bpf_filter_builder.h"
 
-#include <boost/algorithm/string/replace.hpp>
 #include <fmt/format.h>
+#include <boost/algorithm/string/replace.hpp>
 
 #include <iterator>
 

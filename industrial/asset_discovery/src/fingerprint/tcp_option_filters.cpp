@@ -1,5 +1,5 @@
-#include <boost/regex.hpp>
 #include <fmt/format.h>
+#include <boost/regex.hpp>
 
 #include <iterator>
 #include <stdexcept>
@@ -47,7 +47,9 @@ OptionEntryParts ReadOptionEntry(uint32_t id, const std::string& entry) {
   return parts;
 }
 
-const char* AndOpening(const std::string& tests) { return tests.empty() ? "(" : " and ("; }
+const char* AndOpening(const std::string& tests) {
+  return tests.empty() ? "(" : " and (";
+}
 
 int ReadEolPadding(uint32_t id, const std::string& entry, const OptionEntryParts& parts) {
   if (parts.op != "+" || parts.number.empty()) {
@@ -127,9 +129,8 @@ std::string CompileTcpOptions(uint32_t id, const YamlTextList& options) {
     fmt::format_to(std::back_inserter(tests), "{0}tcp[{1}] == {2})", AndOpening(tests), offset,
                    static_cast<unsigned>(parts.info.kind));
     if (!parts.number.empty() && parts.info.kind != kTcpOptionNop.kind) {
-      fmt::format_to(std::back_inserter(tests), " and (tcp[{0}:{1}] == {2})",
-                     offset + kValueOffset, static_cast<unsigned>(parts.info.valueSize),
-                     parts.number);
+      fmt::format_to(std::back_inserter(tests), " and (tcp[{0}:{1}] == {2})", offset + kValueOffset,
+                     static_cast<unsigned>(parts.info.valueSize), parts.number);
     }
     offset += parts.info.length;
   }

@@ -1,5 +1,5 @@
-#include <boost/regex.hpp>
 #include <fmt/format.h>
+#include <boost/regex.hpp>
 
 #include <algorithm>
 #include <iterator>
@@ -47,8 +47,12 @@ bool IsDecimal(const std::string& text) {
 }
 
 // The opening of a test: the first of a piece alone, the others after " or ".
-const char* OrOpening(const std::string& piece) { return piece.empty() ? "(" : " or ("; }
-const char* OrRangeOpening(const std::string& piece) { return piece.empty() ? "((" : " or (("; }
+const char* OrOpening(const std::string& piece) {
+  return piece.empty() ? "(" : " or (";
+}
+const char* OrRangeOpening(const std::string& piece) {
+  return piece.empty() ? "((" : " or ((";
+}
 
 void AppendRange(std::string& piece, const char* field, int32_t low, int32_t high) {
   fmt::format_to(std::back_inserter(piece), "{0}{1} >= {2}) and ({3} <= {4}))",
@@ -91,8 +95,7 @@ void AppendWindowValue(uint32_t id, const std::string& text, const YamlTextList&
   const int32_t value = std::stoi(text);
   if (value > kMaxWindow) {
     ThrowAssetException(
-        "Invalid fingerprint rule format. Bad win size value \"{}\" for rule id \"{}\"", value,
-        id);
+        "Invalid fingerprint rule format. Bad win size value \"{}\" for rule id \"{}\"", value, id);
   }
   AppendEquality(piece, kWindowField, value);
 }

@@ -14,10 +14,9 @@ AttributePattern AttributePattern::Compile(std::string_view expression,
 }
 
 bool AssetAttributeList::Insert(AssetAttribute attribute) {
-  const auto place = std::lower_bound(entries_.begin(), entries_.end(), attribute,
-                                      [](const AssetAttribute& entry, const AssetAttribute& added) {
-                                        return entry < added;
-                                      });
+  const auto place = std::lower_bound(
+      entries_.begin(), entries_.end(), attribute,
+      [](const AssetAttribute& entry, const AssetAttribute& added) { return entry < added; });
   if (place != entries_.end() && !(attribute < *place)) {
     return false;
   }

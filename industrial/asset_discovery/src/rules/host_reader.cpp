@@ -17,18 +17,18 @@ HostRole ReadRole(const CommonRule& rule, const std::string& value) {
   if (const auto role = FindKeyword(HostRoleTable(), value)) {
     return *role;
   }
-  throw AssetException(fmt::format(
-      "Invalid rule format. Bad asset host role parameter \"{}\" for rule id \"{}\"", value,
-      rule.id));
+  throw AssetException(
+      fmt::format("Invalid rule format. Bad asset host role parameter \"{}\" for rule id \"{}\"",
+                  value, rule.id));
 }
 
 HostKey ReadKey(const CommonRule& rule, const std::string& value) {
   if (const auto key = FindKeyword(HostKeyTable(), value)) {
     return *key;
   }
-  throw AssetException(fmt::format(
-      "Invalid rule format. Bad asset host key parameter \"{}\" for rule id \"{}\"", value,
-      rule.id));
+  throw AssetException(
+      fmt::format("Invalid rule format. Bad asset host key parameter \"{}\" for rule id \"{}\"",
+                  value, rule.id));
 }
 
 // A boolean digit text as the lexical cast to bool reads it: 1, 01, +1 are true; 0, 00, -0 false.

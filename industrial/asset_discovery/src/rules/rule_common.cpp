@@ -34,9 +34,9 @@ void ReadId(CommonRule& rule, YamlNode value) {
 void ReadConfidence(CommonRule& rule, YamlNode value) {
   const auto confidence = ReadNodeValue<int32_t>(value, {});
   if (confidence < 1 || confidence > 100) {
-    throw AssetException(fmt::format(
-        "Invalid rule format. Invalid rule confidence value \"{}\" for rule id \"{}\"", confidence,
-        rule.id));
+    throw AssetException(
+        fmt::format("Invalid rule format. Invalid rule confidence value \"{}\" for rule id \"{}\"",
+                    confidence, rule.id));
   }
   rule.confidence = static_cast<uint32_t>(confidence);
 }
@@ -133,8 +133,8 @@ void ReadPorts(CommonRule& rule, YamlNode value) {
   }
 }
 
-// With api_from below 6 a rule may only keep attributes from the server; the host of API 5
-// cannot store or show what it is not sent.
+// Below API 6 a mask other than the default must keep the attribute off the server: only 0 and 8
+// pass.
 void CheckMask(const CommonRule& rule, AttributeMask mask) {
   if ((mask & kMaskSendToServer) == 0) {
     return;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <boost/unordered/unordered_flat_map.hpp>
 #include <cf/core/profiler.h>
 #include <x86intrin.h>
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +53,8 @@ class ProfilerCounterKeyHash {
 };
 
 using ProfilerCounterMap =
-    boost::unordered_flat_map<ProfilerCounterKey, std::shared_ptr<component_framework::ProfilerCounter>,
+    boost::unordered_flat_map<ProfilerCounterKey,
+                              std::shared_ptr<component_framework::ProfilerCounter>,
                               ProfilerCounterKeyHash>;
 
 // The host counters of one sub-scanner, created on first use as "AD_<kind>_Rule_<id>". A copy
@@ -87,7 +88,9 @@ class RuleProfiler {
 };
 
 // The processor's time-stamp counter (plain RDTSC, not serialising), in ticks.
-inline uint64_t ReadTimeStampCounter() { return __rdtsc(); }
+inline uint64_t ReadTimeStampCounter() {
+  return __rdtsc();
+}
 
 // Samples one reported rule hit: construct it before anything of the hit is reported and call
 // Finish() after the last report. Finish adds 1 to the rule's "Count" and then the ticks since

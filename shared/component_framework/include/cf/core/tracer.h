@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <locale>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -64,6 +65,8 @@ class Trace {
     enabled_ = tracer_ != nullptr && tracer_->IsEnabled(level_).code == 0;
     if (enabled_) {
       stream_.emplace();
+      // Numbers must read the same whatever global locale the host process has set.
+      stream_->imbue(std::locale::classic());
     }
   }
   Trace(const Trace&) = delete;

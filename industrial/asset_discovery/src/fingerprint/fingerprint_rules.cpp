@@ -1,0 +1,125 @@
+#include "fingerprint/fingerprint_rules.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "fingerprint/bpf_compiler.h"
+#include "fingerprint/bpf_filter_builder.h"
+#include "fingerprint/fingerprint_error.h"
+#include "rules/keyword_tables.h"
+#include "rules/rule_common.h"
+
+namespace asset_discovery::FingerprintRules {
+
+namespace {
+
+// The fingerprint keys of a rule map as read, before any check.
+struct FingerprintParams {
+  explicit FingerprintParams(YamlNode rule)
+      : ipFlags(ReadNodeValue<YamlTextList>(rule, "ip_flags")),
+        ttl(ReadNodeValue<YamlIntMatrix>(rule, "ttl")),
+        mtu(ReadNodeValue<YamlIntList>(rule, "mtu")),
+        tcpFlags(ReadNodeValue<YamlTextList>(rule, "tcp_flags")),
+        tcpWinSize(ReadNodeValue<YamlTextMatrix>(rule, "tcp_win_size")),
+        tcpOptions(ReadNodeValue<YamlTextList>(rule, "tcp_options")),
+        quirks(ReadNodeValue<YamlTextList>(rule, "quirks")),
+        ethPadding(ReadNodeValue<std::string>(rule, "eth_padding")),
+        tcpPayload(ReadNodeValue<std::string>(rule, "tcp_payload")),
+        filter(ReadNodeValue<std::string>(rule, "filter")) {}
+
+  YamlTextList ipFlags;
+  YamlIntMatrix ttl;
+  YamlIntList mtu;
+  YamlTextList tcpFlags;
+  YamlTextMatrix tcpWinSize;
+  YamlTextList tcpOptions;
+  YamlTextList quirks;
+  std::string ethPadding;
+  std::string tcpPayload;
+  std::string filter;
+};
+
+template <typename Table>
+uint8_t ParseFlags(uint32_t id, const YamlTextList& words, const Table& table,
+                   std::string_view kind) {
+  uint8_t mask = 0;
+  for (const std::string& word : words) {
+    const auto bit = FindKeyword(table, word);
+    if (!bit) {
+      ThrowAssetException("Invalid fingerprint rule format. Bad {} flag \"{}\" for rule id \"{}\"",
+                          kind, word, id);
+    }
+    mask |= *bit;
+  }
+  return mask;
+}
+
+void CheckPresence(uint32_t id, const std::string& ttlPiece, const FingerprintParams& params) {
+  if (ttlPiece.empty()) {
+    ThrowAssetException("Invalid fingerprint rule format. Missing ttl for rule id \"{}\"", id);
+  }
+  if (params.tcpFlags.empty()) {
+    ThrowAssetException("Invalid fingerprint rule format. Missing tcp flags for rule id \"{}\"",
+                        id);
+  }
+  if (params.tcpWinSize.empty()) {
+    ThrowAssetException("Invalid fingerprint rule format. Missing tcp win size for rule id \"{}\"",
+                        id);
+  }
+}
+
+// Every piece in its place in the joined text, then the features on untagged and on 802.1Q
+// tagged frames alike (the filter language shifts the header offsets behind "vlan").
+std::string BuildFilterText(uint32_t id, uint8_t ipMask, uint8_t tcpMask,
+                            const FingerprintParams& params) {
+  const std::string ttlPiece = CompileTtl(id, params.ttl);
+  const std::string winSizePiece =
+      CompileWinSize(id, params.tcpWinSize, params.tcpOptions, params.mtu);
+  const std::string optionsPiece = CompileTcpOptions(id, params.tcpOptions);
+  const std::string quirksPiece = CompileQuirks(id, ipMask, tcpMask, params.quirks);
+  const std::string payloadPiece = ExpandBpfMacros(id, params.tcpPayload, TcpPayloadMacroTable());
+  const std::string paddingPiece = ExpandBpfMacros(id, params.ethPadding, EthPaddingMacroTable());
+  CheckPresence(id, ttlPiece, params);
+
+  std::string joined;
+  for (const std::string* piece : {&ttlPiece, &winSizePiece, &optionsPiece, &quirksPiece,
+                                   &payloadPiece, &paddingPiece, &params.filter}) {
+    JoinFilters(joined, *piece);
+  }
+  return fmt::format("(ip and ({0})) or (vlan and ({0}))", joined);
+}
+
+}  // namespace
+
+FingerprintRule CreateFingerprintRule(YamlNode ruleNode, LocalizationIndex& index,
+                                      component_framework::ITracer* tracer) {
+  CommonRule common = ReadCommonRule(ruleNode, RuleRequirement::kAttributes, index, tracer);
+  const uint32_t id = common.id;
+  const FingerprintParams params(ruleNode);
+  const uint8_t ipMask = ParseIpFlags(id, params.ipFlags);
+  const uint8_t tcpMask = ParseTcpFlags(id, params.tcpFlags);
+  std::string filterText = BuildFilterText(id, ipMask, tcpMask, params);
+
+  BpfProgram program;
+  if (!CompileBpf(filterText, program)) {
+    ThrowAssetException(
+        "Invalid fingerprint rule format. Unable to compile bpf-filter for rule id \"{}\" "
+        "(bpf-filter: {})",
+        id, filterText);
+  }
+  const FingerprintKey key(ipMask, tcpMask, !params.tcpOptions.empty());
+  return FingerprintRule(std::move(common), std::move(filterText), key, std::move(program));
+}
+
+uint8_t ParseIpFlags(uint32_t id, const YamlTextList& words) {
+  return ParseFlags(id, words, IpFlagTable(), "ip");
+}
+
+uint8_t ParseTcpFlags(uint32_t id, const YamlTextList& words) {
+  return ParseFlags(id, words, TcpFlagTable(), "tcp");
+}
+
+}  // namespace asset_discovery::FingerprintRules

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "factory/asset_discovery_factory.h"
+#include "support/counting_profiler.h"
+#include "support/recording_tracer.h"
+#include "support/zip_builder.h"
+
+namespace asset_discovery::test {
+
+// A file of tests/data, whole.
+inline std::string ReadDataFile(std::string_view relativePath) {
+  const std::string path = std::string(AD_TEST_DATA_DIR) + "/" + std::string(relativePath);
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw std::runtime_error("missing test data " + path);
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Every rule file of tests/data/rules under rules/, then the features entry at the root.
+inline std::vector<ZipEntry> DataArchiveEntries() {
+  std::vector<ZipEntry> entries;
+  for (const char* name : {"asset_rules.yaml", "protocol_rules.yaml", "fingerprint_rules.yaml",
+                           "vendor_rules.yaml"}) {
+    entries.push_back({std::string("rules/") + name, ReadDataFile(std::string("rules/") + name)});
+  }
+  entries.push_back(
+      {"protocol_stack_features_v3.yaml", ReadDataFile("rules/protocol_stack_features_v3.yaml")});
+  return entries;
+}
+
+// The four texts and two numbers a host passes to factory creation.
+struct FactoryInputs {
+  std::string protocolStackTable = ReadDataFile("rules/protocol_stack_table.yaml");
+  std::string productAttributes = ReadDataFile("rules/product_attributes.yaml");
+  std::string rulesArchive = BuildZip(DataArchiveEntries());
+  std::string settings;
+  uint32_t apiVersion = 8;
+  ProductArea area = ProductArea::kPlexa;
+};
+
+class FactoryTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<AssetDiscoveryFactory> Create(const FactoryInputs& inputs) {
+    return AssetDiscoveryFactory::Create(&tracer_, &profiler_, inputs.protocolStackTable,
+                                         inputs.productAttributes, inputs.rulesArchive,
+                                         inputs.settings, inputs.apiVersion, inputs.area);
+  }
+
+  RecordingTracer tracer_;
+  CountingProfiler profiler_;
+};
+
+}  // namespace asset_discovery::test

@@ -99,6 +99,8 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept {
 namespace asset_discovery {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr int kWarmUpHits = 16;
 
 // A host callback that only counts, so that the figures are the engine's own.
@@ -151,7 +153,7 @@ constexpr std::string_view kPostProcessedRule =
 
 // A payload with the version text twice, so that a pattern hit walks two matches.
 constexpr std::string_view kPayload =
-    "\x03\x00\x00\x16 header bytes fw=4.2 middle of the payload fw=4.3.1 trailer";
+    "\x03\x00\x00\x16 header bytes fw=4.2 middle of the payload fw=4.3.1 trailer"sv;
 
 struct Setup {
   Setup(std::string_view attributeLine, std::string_view settings)
@@ -201,6 +203,30 @@ void ReportHits(benchmark::State& state, std::string_view attributeLine,
       static_cast<double>(setup.tracer.asked - askedBefore) / hits;
 }
 
+// For comparison: the same walk over the payload with boost::cregex_iterator, which allocates
+// its state for every walk; reporting reuses one match instead.
+void IteratorWalk(benchmark::State& state) {
+  const AttributePattern pattern = AttributePattern::Compile("fw=(\\d+)\\.(\\d+)");
+  const char* begin = kPayload.data();
+  const char* end = begin + kPayload.size();
+  const auto walk = [&] {
+    std::size_t groups = 0;
+    for (boost::cregex_iterator it(begin, end, *pattern), last; it != last; ++it) {
+      groups += it->size() - 1;
+    }
+    return groups;
+  };
+  for (int i = 0; i < kWarmUpHits; ++i) {
+    benchmark::DoNotOptimize(walk());
+  }
+  const uint64_t allocationsBefore = allocations.load();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(walk());
+  }
+  state.counters["allocs_per_walk"] = static_cast<double>(allocations.load() - allocationsBefore) /
+                                      static_cast<double>(state.iterations());
+}
+
 constexpr std::string_view kQuiet = "";
 constexpr std::string_view kVerbose = "verboseOutput: true\n";
 constexpr std::string_view kProfiling = "enableProfiling: true\n";
@@ -211,6 +237,7 @@ BENCHMARK_CAPTURE(ReportHits, params_attribute, kParamsRule, kQuiet);
 BENCHMARK_CAPTURE(ReportHits, post_processed_string, kPostProcessedRule, kQuiet);
 BENCHMARK_CAPTURE(ReportHits, string_attribute_profiling, kStringRule, kProfiling);
 BENCHMARK_CAPTURE(ReportHits, string_attribute_verbose_level_off, kStringRule, kVerbose);
+BENCHMARK(IteratorWalk);
 
 }  // namespace
 }  // namespace asset_discovery

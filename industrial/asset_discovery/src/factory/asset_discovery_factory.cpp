@@ -91,8 +91,8 @@ std::unique_ptr<AssetDiscoveryFactory> AssetDiscoveryFactory::Create(
     const uint32_t ruleApiVersion = RuleApiVersion(settingsTree, apiVersion);
 
     TraceStep(tracer, "Creating asset discovery factory");
-    auto factory = std::make_unique<AssetDiscoveryFactory>(tracer, profiler, std::move(settingsTree),
-                                                           ruleApiVersion, area, std::move(table));
+    auto factory = std::make_unique<AssetDiscoveryFactory>(
+        tracer, profiler, std::move(settingsTree), ruleApiVersion, area, std::move(table));
     TraceStep(tracer, "Asset discovery factory created");
 
     factory->ReadRulesArchive(rulesArchive);
@@ -132,8 +132,8 @@ void AssetDiscoveryFactory::ReadRulesArchive(const std::string& rulesArchive) {
 void AssetDiscoveryFactory::CheckFeatures() const {
   TraceStep(tracer_, "Checking features");
   if (protocolStackFeatures_.empty()) {
-    TraceText(tracer_, kTraceError, kAssetDiscoveryPrefix, "Unable to locate file: ",
-              kProtocolStackFeaturesPath);
+    TraceText(tracer_, kTraceError, kAssetDiscoveryPrefix,
+              "Unable to locate file: ", kProtocolStackFeaturesPath);
   }
   TraceStep(tracer_, "Features checked");
 }

@@ -35,11 +35,13 @@ class AssetDiscoveryFactory {
   // The host pointers are plain pointers, checked here before anything else: a null tracer or
   // profiler throws PreconditionFailure to the caller (a gsl::not_null would end the process).
   // Callers holding gsl::not_null pass it as it is.
-  static std::unique_ptr<AssetDiscoveryFactory> Create(
-      component_framework::ITracer* tracer, component_framework::IProfiler* profiler,
-      const std::string& protocolStackTable, const std::string& productAttributes,
-      const std::string& rulesArchive, const std::string& settings, uint32_t apiVersion,
-      ProductArea area);
+  static std::unique_ptr<AssetDiscoveryFactory> Create(component_framework::ITracer* tracer,
+                                                       component_framework::IProfiler* profiler,
+                                                       const std::string& protocolStackTable,
+                                                       const std::string& productAttributes,
+                                                       const std::string& rulesArchive,
+                                                       const std::string& settings,
+                                                       uint32_t apiVersion, ProductArea area);
 
   // Empty databases filtering rules by {area, apiVersion}, and the fixed localization keys.
   // Throws PreconditionFailure on a null tracer or profiler.

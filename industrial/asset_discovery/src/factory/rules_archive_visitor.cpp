@@ -61,8 +61,7 @@ void RulesArchiveVisitor::LoadRule(YamlNode rule) const {
   }
   const std::optional<RuleKind> kind = FindKeyword(RuleKindTable(), rule.Key());
   if (!kind) {
-    throw AssetException(
-        fmt::format("Invalid rules format. Unknown rule name \"{}\"", rule.Key()));
+    throw AssetException(fmt::format("Invalid rules format. Unknown rule name \"{}\"", rule.Key()));
   }
   AssetDiscoveryFactory& factory = *factory_;
   switch (*kind) {

@@ -48,8 +48,6 @@ class MatchReport {
   void TraceStringAttribute(uint32_t key, std::string_view text, AttributeMask mask) const;
   void TraceProtocolStack(int32_t protocolId) const;
 
-  bool HeaderSent() const { return headerSent_; }
-
  private:
   // The key text of `id`, or null when the index lacks it (or there is no index).
   const std::string* FindKeyText(uint32_t id) const;

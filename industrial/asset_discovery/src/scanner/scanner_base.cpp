@@ -78,14 +78,12 @@ void ScannerBase::ReportAttribute(MatchReport& report, const AssetAttribute& att
   } else if (const auto* description = std::get_if<uint32_t>(&attribute.value)) {
     report.OnLocalizedAttribute(attribute.key, *description, attribute.mask);
   } else {
-    ReportPatternMatches(report, attribute, *std::get<AttributePattern>(attribute.value),
-                         payload);
+    ReportPatternMatches(report, attribute, *std::get<AttributePattern>(attribute.value), payload);
   }
 }
 
 void ScannerBase::ReportPatternMatches(MatchReport& report, const AssetAttribute& attribute,
-                                       const boost::regex& pattern,
-                                       const PacketPayload& payload) {
+                                       const boost::regex& pattern, const PacketPayload& payload) {
   const char* begin = reinterpret_cast<const char*>(payload.data);
   const char* end = begin + payload.size;
   for (bool found = FindFirstMatch(pattern, begin, end); found;
@@ -128,8 +126,7 @@ void ScannerBase::ReportGroupsWithParams(MatchReport& report, const AssetAttribu
   report.OnLocalizedAttributeWithParams(attribute.key, paramLoc, params, attribute.mask);
 }
 
-bool ScannerBase::FindFirstMatch(const boost::regex& pattern, const char* begin,
-                                 const char* end) {
+bool ScannerBase::FindFirstMatch(const boost::regex& pattern, const char* begin, const char* end) {
   return boost::regex_search(begin, end, match_, pattern, boost::match_default);
 }
 
@@ -142,7 +139,7 @@ bool ScannerBase::FindNextMatch(const boost::regex& pattern, const char* begin, 
   if (match_.length() == 0) {
     flags |= boost::regex_constants::match_not_initial_null;
   }
-  return boost::regex_search(start, end, match_, pattern, flags | boost::regex_constants::match_prev_avail);
+  return boost::regex_search(start, end, match_, pattern, flags, begin);
 }
 
 }  // namespace asset_discovery

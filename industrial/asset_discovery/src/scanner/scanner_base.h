@@ -49,9 +49,9 @@ class ScannerBase {
   void PostProcessValue(const AssetAttribute& attribute, std::string& out,
                         std::string_view captured);
 
-  std::string workText;           // the post-processed group values of the current match
-  std::string postProcessBuffer;  // one captured text while its post-processor runs
-  std::vector<std::string_view> params;  // views into workText, one per group
+  std::string workText;                   // the post-processed group values of the current match
+  std::string postProcessBuffer;          // one captured text while its post-processor runs
+  std::vector<std::string_view> params;   // views into workText, one per group
   std::vector<std::size_t> paramLengths;  // the length of each group's value in workText
   api8::IScannerCallback* callback;
   ScannerContext context;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,9 +35,16 @@ const std::string kPrefix = kAssetDiscoveryPrefix;
 
 // The lines with every elapsed time replaced by N, so that a whole run compares exactly.
 std::vector<Line> WithoutTimes(std::vector<Line> lines) {
-  const std::regex elapsed("Elapsed [0-9]+ms");
+  const std::string elapsed = "Elapsed ";
   for (Line& line : lines) {
-    line.text = std::regex_replace(line.text, elapsed, "Elapsed Nms");
+    const size_t at = line.text.find(elapsed);
+    if (at != std::string::npos) {
+      const size_t digits = at + elapsed.size();
+      const size_t end = line.text.find_first_not_of("0123456789", digits);
+      if (end > digits && line.text.compare(end, std::string::npos, "ms") == 0) {
+        line.text.replace(digits, end - digits, "N");
+      }
+    }
   }
   return lines;
 }
@@ -69,27 +75,25 @@ TEST_F(FactoryTest, SuccessfulCreationTracesEveryStepInOrder) {
 
   auto debug = [](const char* text) { return Line{kTraceDebug, kPrefix + text}; };
   auto info = [](const char* text) { return Line{kTraceInfo, kPrefix + text}; };
-  EXPECT_THAT(WithoutTimes(tracer_.Lines()),
-              ElementsAre(debug("Starting asset discovery factory creation"),
-                          debug("Creating protocol stack table"),
-                          debug("Protocol stack table created"), debug("Loading settings"),
-                          debug("Settings loaded"), debug("Creating asset discovery factory"),
-                          debug("Asset discovery factory created"), debug("Creating archive reader"),
-                          debug("Archive reader created"), debug("Reading archive"),
-                          debug("Archive read"), debug("Checking features"),
-                          debug("Features checked"), debug("Setting product attributes list"),
-                          debug("Product attributes list set"), debug("Compiling database"),
-                          info("Starting database compilation"), info("Compiling asset database"),
-                          info("asset database compiled. Elapsed Nms"),
-                          info("Compiling fingerprint database"),
-                          info("fingerprint database compiled. Elapsed Nms"),
-                          info("Compiling vendor database"),
-                          info("vendor database compiled. Elapsed Nms"),
-                          debug("Checking database compilation status"),
-                          info("Database compilation completed. Elapsed Nms"),
-                          debug("Database compiled"), debug("Checking localization table"),
-                          debug("Localization table checked"),
-                          debug("Asset discovery factory creation completed")));
+  EXPECT_THAT(
+      WithoutTimes(tracer_.Lines()),
+      ElementsAre(debug("Starting asset discovery factory creation"),
+                  debug("Creating protocol stack table"), debug("Protocol stack table created"),
+                  debug("Loading settings"), debug("Settings loaded"),
+                  debug("Creating asset discovery factory"),
+                  debug("Asset discovery factory created"), debug("Creating archive reader"),
+                  debug("Archive reader created"), debug("Reading archive"), debug("Archive read"),
+                  debug("Checking features"), debug("Features checked"),
+                  debug("Setting product attributes list"), debug("Product attributes list set"),
+                  debug("Compiling database"), info("Starting database compilation"),
+                  info("Compiling asset database"), info("asset database compiled. Elapsed Nms"),
+                  info("Compiling fingerprint database"),
+                  info("fingerprint database compiled. Elapsed Nms"),
+                  info("Compiling vendor database"), info("vendor database compiled. Elapsed Nms"),
+                  debug("Checking database compilation status"),
+                  info("Database compilation completed. Elapsed Nms"), debug("Database compiled"),
+                  debug("Checking localization table"), debug("Localization table checked"),
+                  debug("Asset discovery factory creation completed")));
 }
 
 TEST_F(FactoryTest, LoadsEveryRuleKindAndTheTextsForTheHost) {
@@ -100,7 +104,7 @@ TEST_F(FactoryTest, LoadsEveryRuleKindAndTheTextsForTheHost) {
   EXPECT_THAT(IdsOf(assets), ElementsAre(1001, 1002, 1003, 2001, 2002));
   EXPECT_TRUE(assets.IsCompiled());
   // A protocol rule's description became the protocol id of its key.
-  EXPECT_EQ(assets.Rule(3).common.attributes.at(0).value, AttributeValue(int32_t{502}));
+  EXPECT_EQ(assets.Rule(3).common.attributes[0].value, AttributeValue(int32_t{502}));
 
   const FingerprintDatabase::RuleList* syn =
       factory->GetFingerprintDatabase()->FindBucket(FingerprintKey(0, kTcpFlagSyn, false));
@@ -147,8 +151,8 @@ TEST_F(FactoryTest, ProductAttributesTakeIdsAfterEveryRuleText) {
 TEST_F(FactoryTest, RuleApiVersionSettingChoosesTheRulesOnly) {
   FactoryInputs inputs;
   inputs.settings = "ruleApiVersion: 5\n";
-  inputs.rulesArchive = ArchiveOf(
-      "rules/versions.yaml", AssetRule(1, ", api_to: 5") + AssetRule(2, ", api_from: 6"));
+  inputs.rulesArchive =
+      ArchiveOf("rules/versions.yaml", AssetRule(1, ", api_to: 5") + AssetRule(2, ", api_from: 6"));
   const auto factory = Create(inputs);
   ASSERT_NE(factory, nullptr);
 
@@ -167,9 +171,9 @@ TEST_F(FactoryTest, NullHostServiceFailsThePreconditionWithoutTracing) {
                                              inputs.productAttributes, inputs.rulesArchive, "", 8,
                                              ProductArea::kPlexa),
                PreconditionFailure);
-  EXPECT_THROW(AssetDiscoveryFactory(&tracer_, nullptr, LoadDefaultSettings(), 8,
-                                     ProductArea::kPlexa, {}),
-               PreconditionFailure);
+  EXPECT_THROW(
+      AssetDiscoveryFactory(&tracer_, nullptr, LoadDefaultSettings(), 8, ProductArea::kPlexa, {}),
+      PreconditionFailure);
   EXPECT_THAT(tracer_.Lines(), IsEmpty());
 }
 
@@ -187,8 +191,7 @@ void PrintTo(const FailureCase& param, std::ostream* out) {
   *out << param.name;
 }
 
-class FactoryFailureTest : public FactoryTest,
-                           public ::testing::WithParamInterface<FailureCase> {};
+class FactoryFailureTest : public FactoryTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FactoryFailureTest, EndsCreationWithTheReasonAtLevel300) {
   FactoryInputs inputs;
@@ -209,21 +212,22 @@ const std::string kDatabaseEmpty = kPrefix + "Compile database error. Database i
 INSTANTIATE_TEST_SUITE_P(
     Failures, FactoryFailureTest,
     ::testing::Values(
-        FailureCase{"MalformedProtocolStackTable",
-                    [](FactoryInputs& inputs) { inputs.protocolStackTable = "a: 1\nb: 2\n"; },
-                    {kPrefix +
-                     "Invalid asset protocol stack table format: \"Unable to create asset "
-                     "protocol stack table. Table is empty\""}},
+        FailureCase{
+            "MalformedProtocolStackTable",
+            [](FactoryInputs& inputs) { inputs.protocolStackTable = "a: 1\nb: 2\n"; },
+            {kPrefix + "Invalid asset protocol stack table format: \"Unable to create asset "
+                       "protocol stack table. Table is empty\""}},
         FailureCase{"ArchiveThatIsNotAZip",
                     [](FactoryInputs& inputs) { inputs.rulesArchive = "rules/asset.yaml"; },
                     {kPrefix + "Error in rules archive: " + kNotAZip, kPrefix + kNotAZip}},
-        FailureCase{"EmptyArchive", [](FactoryInputs& inputs) { inputs.rulesArchive.clear(); },
+        FailureCase{"EmptyArchive",
+                    [](FactoryInputs& inputs) { inputs.rulesArchive.clear(); },
                     {kPrefix + "Error in rules archive: " + kNotAZip, kPrefix + kNotAZip}},
-        FailureCase{"ProductAttributesWithoutTheirKey",
-                    [](FactoryInputs& inputs) { inputs.productAttributes = "other: [a]\n"; },
-                    {kPrefix +
-                     "invalid product attributes file structure: \"Couldn't find subnode with "
-                     "name attributes\""}},
+        FailureCase{
+            "ProductAttributesWithoutTheirKey",
+            [](FactoryInputs& inputs) { inputs.productAttributes = "other: [a]\n"; },
+            {kPrefix + "invalid product attributes file structure: \"Couldn't find subnode with "
+                       "name attributes\""}},
         FailureCase{"RuleFilesOnlyUnderCapitalisedDirectory",
                     [](FactoryInputs& inputs) {
                       inputs.rulesArchive = ArchiveOf("Rules/asset.yaml", AssetRule(1));
@@ -244,10 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FactoryTest, PatternThatHyperscanRefusesEndsCreation) {
   FactoryInputs inputs;
-  inputs.rulesArchive = ArchiveOf(
-      "rules/bad.yaml", "asset_rule: {id: 1, confidence: 5, message: m, protocols: [tcp], "
-                        "prefilter: {pattern: '(abc'}, asset: {type: software, key: "
-                        "AssetKey_Model, description: d}}\n");
+  inputs.rulesArchive =
+      ArchiveOf("rules/bad.yaml",
+                "asset_rule: {id: 1, confidence: 5, message: m, protocols: [tcp], "
+                "prefilter: {pattern: '(abc'}, asset: {type: software, key: "
+                "AssetKey_Model, description: d}}\n");
   EXPECT_EQ(Create(inputs), nullptr);
   EXPECT_THAT(tracer_.TextsAt(kTraceError),
               ElementsAre(StartsWith(kPrefix + "Unable to compile hyperscan database. Pattern "
@@ -268,11 +273,11 @@ TEST_F(FactoryTest, EmptyProtocolStackTextIsTracedAndSkipsProtocolRules) {
            "protocol stack id for rule id \"" +
            std::to_string(id) + "\". Protocol Stack ID Table is empty";
   };
-  EXPECT_THAT(tracer_.TextsAt(kTraceError),
-              ElementsAre(kPrefix +
-                              "Unable to create asset discovery protocol stack table: protocol "
-                              "table buffer is empty",
-                          skipped(2001), skipped(2002)));
+  EXPECT_THAT(
+      tracer_.TextsAt(kTraceError),
+      ElementsAre(kPrefix + "Unable to create asset discovery protocol stack table: protocol "
+                            "table buffer is empty",
+                  skipped(2001), skipped(2002)));
   EXPECT_THAT(factory->GetProtocolStackKeys(), IsEmpty());
   EXPECT_THAT(IdsOf(*factory->GetAssetDatabase()), ElementsAre(1001, 1002, 1003));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <gsl/pointers>
 
 #include <cstdint>
 #include <fstream>
@@ -33,8 +34,8 @@ inline std::string ReadDataFile(std::string_view relativePath) {
 // Every rule file of tests/data/rules under rules/, then the features entry at the root.
 inline std::vector<ZipEntry> DataArchiveEntries() {
   std::vector<ZipEntry> entries;
-  for (const char* name : {"asset_rules.yaml", "protocol_rules.yaml", "fingerprint_rules.yaml",
-                           "vendor_rules.yaml"}) {
+  for (const char* name :
+       {"asset_rules.yaml", "protocol_rules.yaml", "fingerprint_rules.yaml", "vendor_rules.yaml"}) {
     entries.push_back({std::string("rules/") + name, ReadDataFile(std::string("rules/") + name)});
   }
   entries.push_back(
@@ -54,8 +55,11 @@ struct FactoryInputs {
 
 class FactoryTest : public ::testing::Test {
  protected:
+  // Passes the host services as the entry points hold them.
   std::unique_ptr<AssetDiscoveryFactory> Create(const FactoryInputs& inputs) {
-    return AssetDiscoveryFactory::Create(&tracer_, &profiler_, inputs.protocolStackTable,
+    const gsl::not_null<component_framework::ITracer*> tracer(&tracer_);
+    const gsl::not_null<component_framework::IProfiler*> profiler(&profiler_);
+    return AssetDiscoveryFactory::Create(tracer, profiler, inputs.protocolStackTable,
                                          inputs.productAttributes, inputs.rulesArchive,
                                          inputs.settings, inputs.apiVersion, inputs.area);
   }

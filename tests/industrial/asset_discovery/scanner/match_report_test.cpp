@@ -163,10 +163,11 @@ TEST_F(MatchReportTest, PatternMatchesAndGroups) {
        "v=(\\d*);",
        "v=;",
        {header, call::StringAttribute{kModel, "", 7}}},
-      {"a pattern without groups reports nothing, not even the header", "fw=\\d+", "fw=1 fw=2",
-       {}},
+      {"a pattern without groups reports nothing, not even the header", "fw=\\d+", "fw=1 fw=2", {}},
       {"a pattern that does not match reports nothing", "fw=(\\d+)", "no version here", {}},
-      {"bytes past a zero byte are searched", "fw=(\\d)", std::string("\0\0fw=7", 6),
+      {"bytes past a zero byte are searched",
+       "fw=(\\d)",
+       std::string("\0\0fw=7", 6),
        {header, call::StringAttribute{kModel, "7", 7}}},
   };
   for (const Case& c : cases) {
@@ -253,16 +254,20 @@ TEST_F(MatchReportTest, VerboseOutputTracesEveryCallJustLikeTheHostSeesIt) {
   Report(rule, "fw=4.2", "verboseOutput: true");
 
   const std::string time = "[AssetDiscovery] Packet with time 12.5 matches rules with id 42 ";
-  const std::string spacedTime = "[AssetDiscovery] Packet with time  12.5 matches rules with id 42 ";
+  const std::string spacedTime =
+      "[AssetDiscovery] Packet with time  12.5 matches rules with id 42 ";
   EXPECT_THAT(
       tracer_.TextsAt(800),
       ElementsAre(
           spacedTime +
               "and attribute OnLocalizedAttribute(key: HostType_Key, value: HostType_Plc, mask: 7)",
-          spacedTime + "and attribute OnLocalizedAttribute(key: HostVendor_Key, value: Acme, mask: 7)",
+          spacedTime +
+              "and attribute OnLocalizedAttribute(key: HostVendor_Key, value: Acme, mask: 7)",
           time + "and attribute OnProtocolStack(proto: 7)",
-          spacedTime + "and attribute OnLocalizedAttribute(key: AssetKey_Model, value: S7, mask: 7)",
-          time + "and attribute OnStringAttribute(key: AssetKey_SoftwareVersion,  attr: 4, mask: 7) ",
+          spacedTime +
+              "and attribute OnLocalizedAttribute(key: AssetKey_Model, value: S7, mask: 7)",
+          time +
+              "and attribute OnStringAttribute(key: AssetKey_SoftwareVersion,  attr: 4, mask: 7) ",
           spacedTime +
               "and attribute OnLocalizedAttributeWithParams(key: AssetKey_SoftwareVersion, value: "
               "V{0}.{1}, params: 4,2, mask: 11)"));
@@ -272,7 +277,10 @@ TEST_F(MatchReportTest, VerboseOutputTracesEveryCallJustLikeTheHostSeesIt) {
 TEST_F(MatchReportTest, TimeIsPrintedAsSecondsPointMicrosecondsWithoutLeadingZeros) {
   const CommonRule rule = MakeRule({PatternAttribute(kModel, "(x)")});
   const std::vector<std::pair<uint64_t, std::string>> cases = {
-      {0, "0.0"}, {999'999, "0.999999"}, {1'000'000, "1.0"}, {1'700'000'000'000'010, "1700000000.10"}};
+      {0, "0.0"},
+      {999'999, "0.999999"},
+      {1'000'000, "1.0"},
+      {1'700'000'000'000'010, "1700000000.10"}};
   for (const auto& [timestamp, printed] : cases) {
     tracer_.Clear();
     ScannerBase base(&callback_, Context("verboseOutput: true"));
@@ -366,9 +374,8 @@ TEST_F(MatchReportTest, ProfilingCountsEveryRuleHitAndTheSecondVendorReport) {
   EXPECT_EQ(profiler_.Created().size(), 2u);  // the first vendor report is not counted
   base.ReportVendorAttributes(vendor, 0);     // counted, though it reported nothing
 
-  EXPECT_EQ(profiler_.Created(),
-            (std::vector<std::string>{"AD_Count_Rule_42", "AD_Time_Rule_42", "AD_Count_Rule_7",
-                                      "AD_Time_Rule_7"}));
+  EXPECT_EQ(profiler_.Created(), (std::vector<std::string>{"AD_Count_Rule_42", "AD_Time_Rule_42",
+                                                           "AD_Count_Rule_7", "AD_Time_Rule_7"}));
   EXPECT_EQ(profiler_.Total("AD_Count_Rule_42"), 2u);
   EXPECT_EQ(profiler_.Calls("AD_Time_Rule_42"), 2u);
   EXPECT_EQ(profiler_.Total("AD_Count_Rule_7"), 1u);

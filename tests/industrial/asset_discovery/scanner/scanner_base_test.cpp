@@ -46,20 +46,22 @@ std::vector<std::string> IteratorGroups(const boost::regex& pattern, std::string
   return groups;
 }
 
-std::vector<std::string> ReportedGroups(const AttributePattern& pattern,
-                                        std::string_view payload) {
+AssetAttribute PatternAttribute(AttributeValue pattern) {
   AssetAttribute attribute;
   attribute.type = AssetType::kSoftware;
   attribute.key = 4;
-  attribute.value = pattern;
+  attribute.value = std::move(pattern);
+  return attribute;
+}
+
+std::vector<std::string> ReportedGroups(const AttributePattern& pattern, std::string_view payload) {
   CommonRule rule(nullptr);
   rule.id = 1;
   rule.confidence = 1;
-  rule.attributes.Insert(attribute);
+  rule.attributes.Insert(PatternAttribute(pattern));
   RecordingCallback callback;
   ScannerBase base(&callback, ScannerContext(ReadSettings(""), nullptr, nullptr, nullptr));
-  base.ReportRuleMatch({payload.size(), reinterpret_cast<const uint8_t*>(payload.data()), 0},
-                       rule);
+  base.ReportRuleMatch({payload.size(), reinterpret_cast<const uint8_t*>(payload.data()), 0}, rule);
 
   std::vector<std::string> groups;
   for (const test::CallbackCall& call : callback.Calls()) {
@@ -103,6 +105,22 @@ TEST(ScannerBaseTest, PatternMatchesAreThoseOfTheBoostMatchIterator) {
     EXPECT_EQ(ReportedGroups(pattern, c.payload), IteratorGroups(*pattern, c.payload))
         << c.expression << " on \"" << c.payload << "\"";
   }
+}
+
+TEST(ScannerBaseTest, EmptyPayloadWithoutDataIsSearchedLikeAnyEmptyText) {
+  CommonRule rule(nullptr);
+  rule.id = 1;
+  rule.confidence = 1;
+  rule.attributes.Insert(PatternAttribute(AttributePattern::Compile("(a*)")));
+  RecordingCallback callback;
+  ScannerBase base(&callback, ScannerContext(ReadSettings(""), nullptr, nullptr, nullptr));
+
+  base.ReportRuleMatch(PacketPayload{}, rule);
+
+  EXPECT_EQ(callback.Calls(), (std::vector<test::CallbackCall>{
+                                  test::call::OnHost{1, 0, 0, 0},
+                                  test::call::StringAttribute{4, "", 7},
+                              }));
 }
 
 }  // namespace

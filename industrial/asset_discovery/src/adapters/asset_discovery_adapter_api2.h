@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/pdk_context/adapters/api2/asset_discovery_api.h"
+#include "shared/pdk_context/adapters/api3/asset_discovery_api.h"
+
+namespace asset_discovery::api2 {
+
+// Presents the API-3 factory to hosts of API 2. It owns that factory, and through it the rest of
+// the chain: deleting the adapter deletes the chain and the engine's factory.
+class AssetDiscoveryFactoryAdapter final : public IFactory {
+ public:
+  // Takes `factory` over.
+  explicit AssetDiscoveryFactoryAdapter(std::unique_ptr<api3::IFactory> factory);
+
+  // Empty when the newer factory makes no scanner.
+  std::unique_ptr<IScanner> CreateScanner(IScannerCallback* callback) override;
+  std::vector<LocalizationEntry> GetLocalizationTable() override;
+  std::string GetVersion() override;
+
+ private:
+  std::unique_ptr<api3::IFactory> factory_;
+};
+
+}  // namespace asset_discovery::api2

@@ -9,6 +9,7 @@ find_package(Boost 1.81 REQUIRED CONFIG COMPONENTS regex locale)
 find_package(Microsoft.GSL REQUIRED CONFIG)
 find_package(LibArchive REQUIRED)
 find_package(ZLIB REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
 
 if(AD_BUILD_TESTS OR AD_BUILD_BENCHMARKS)
   find_package(GTest REQUIRED CONFIG)

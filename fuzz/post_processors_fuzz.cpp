@@ -1,40 +1,27 @@
 // Feeds arbitrary bytes to every post-processor: the first byte picks the function, the rest is
 // the captured text. A post-processor must neither crash nor read outside the text.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "postprocess/post_processor.h"
 
 namespace {
 
-// Fixed order, so that the first byte of a corpus file keeps naming the same function.
-constexpr std::array<std::string_view, 13> kNames{"convert_to_hex",
-                                                  "convert_to_printable",
-                                                  "convert_smb_name",
-                                                  "convert_from_str_with_len",
-                                                  "format_siemens_version",
-                                                  "delete_no_printable",
-                                                  "hostname_from_ntlm_ssp",
-                                                  "format_modicon_version",
-                                                  "format_printable_version",
-                                                  "format_rockwell_version",
-                                                  "convert_utf16_ascii_to_utf8",
-                                                  "format_binary_ver_to_text",
-                                                  "domain_and_username_from_ntlm_ssp"};
-
-std::array<asset_discovery::PostProcessor, kNames.size()> LookUpAll() {
-  std::array<asset_discovery::PostProcessor, kNames.size()> processors;
+// The table's names come in a fixed order, so the first byte of a corpus file keeps naming the
+// same function.
+std::vector<asset_discovery::PostProcessor> LookUpAll() {
+  std::vector<asset_discovery::PostProcessor> processors;
   const asset_discovery::PostProcessorMap& table = asset_discovery::PostProcessorTable();
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    const auto entry = table.find(kNames[i]);
+  for (const std::string_view name : asset_discovery::PostProcessorNames()) {
+    const auto entry = table.find(name);
     if (entry == table.end()) {
       std::abort();
     }
-    processors[i] = entry->second;
+    processors.push_back(entry->second);
   }
   return processors;
 }

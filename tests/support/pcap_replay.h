@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/capture_file.h"
 #include "shared/pdk_context/adapters/api8/packet.h"
 #include "support/host_packet.h"
 
@@ -12,9 +13,9 @@ namespace asset_discovery::test {
 
 // Every frame of a pcap or pcapng file in file order, as captured (a frame cut at the snapshot
 // length keeps only its captured bytes), time stamps in microseconds. Throws std::runtime_error
-// with libpcap's message when the file cannot be opened or read, and when its link type is not
-// Ethernet.
-std::vector<CapturedFrame> ReadCapture(const std::filesystem::path& path);
+// (host::CaptureError) with libpcap's message when the file cannot be opened or read, and when
+// its link type is not Ethernet.
+using host::ReadCapture;
 
 // The frames of a capture with the Packet record a host passes for each (HostPacket). The
 // records point into the frames held here; moving keeps them valid, copying is not offered.

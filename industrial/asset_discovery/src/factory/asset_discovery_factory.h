@@ -15,6 +15,7 @@
 #include "rules/rule_area.h"
 #include "rules/rule_filter.h"
 #include "settings/settings_tree.h"
+#include "shared/pdk_context/adapters/api8/asset_discovery_api.h"
 #include "shared/pdk_context/adapters/localization_entry.h"
 #include "vendor/vendor_database.h"
 
@@ -63,6 +64,12 @@ class AssetDiscoveryFactory {
   component_framework::Result GetStatus() const { return component_framework::Result(0); }
   // The keys of the protocol stack table in ascending byte order.
   std::vector<std::string> GetProtocolStackKeys() const;
+
+  // A scanner reporting to `callback` (not owned; must outlive the scanner), with one sub-scanner
+  // per compiled database, tracing each step at the debug level. When no database is compiled or
+  // a sub-scanner cannot be made (AssetException), traces the error and returns null; any other
+  // exception leaves. The scanner shares the databases and must be gone before the factory.
+  std::unique_ptr<api8::IScanner> CreateScanner(api8::IScannerCallback* callback) const;
 
   // What scanners are built from. Never null.
   component_framework::ITracer* GetTracer() const noexcept { return tracer_; }

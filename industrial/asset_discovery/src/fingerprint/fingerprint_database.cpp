@@ -1,6 +1,10 @@
 #include "fingerprint/fingerprint_database.h"
 
+#include <boost/container_hash/hash.hpp>
+
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 
@@ -25,14 +29,26 @@ bool IsDuplicate(const FingerprintRule& stored, const FingerprintRule& added) {
          SameInstructions(stored.program.instructions(), added.program.instructions());
 }
 
-void ThrowOnDuplicate(const FingerprintDatabase::RuleList& bucket, const FingerprintRule& rule) {
-  for (const FingerprintRule& stored : bucket) {
-    if (IsDuplicate(stored, rule)) {
-      ThrowAssetException(
-          "Invalid fingerprint rules file format. Duplicate rules \"{}\" <=> \"{}\"",
-          stored.common.id, rule.common.id);
-    }
+void HashPorts(std::size_t& seed, const PortSet& ports) {
+  boost::hash_combine(seed, ports.size());
+  for (const uint16_t port : ports) {
+    boost::hash_combine(seed, port);
   }
+}
+
+// Equal for duplicates: covers the key and everything IsDuplicate compares.
+std::size_t ContentHashOf(const FingerprintRule& rule) {
+  std::size_t seed = 0;
+  boost::hash_combine(seed, rule.key.value());
+  HashPorts(seed, rule.common.src_ports);
+  HashPorts(seed, rule.common.dst_ports);
+  for (const bpf_insn& instruction : rule.program.instructions()) {
+    boost::hash_combine(seed, instruction.code);
+    boost::hash_combine(seed, instruction.jt);
+    boost::hash_combine(seed, instruction.jf);
+    boost::hash_combine(seed, instruction.k);
+  }
+  return seed;
 }
 
 }  // namespace
@@ -52,12 +68,19 @@ void FingerprintDatabase::AddRule(const FingerprintRule& rule) {
   const auto bucket = buckets_.lower_bound(rule.key);
   const bool bucketExists = bucket != buckets_.end() && bucket->first == rule.key;
   if (bucketExists) {
-    ThrowOnDuplicate(bucket->second, rule);
+    if (const FingerprintRule* stored = FindDuplicate(bucket->second, rule)) {
+      ThrowAssetException(
+          "Invalid fingerprint rules file format. Duplicate rules \"{}\" <=> \"{}\"",
+          stored->common.id, common.id);
+    }
   }
 
   FingerprintRule copy(rule);
-  ids_.insert(common.id);
+  // Later rules are compared with the copy, so its own program is what counts.
+  const auto indexed = contents_.emplace(Content{copy.key, ContentHashOf(copy)},
+                                         bucketExists ? bucket->second.size() : 0);
   try {  // only allocation can fail here
+    ids_.insert(common.id);
     if (bucketExists) {
       bucket->second.push_back(std::move(copy));
     } else {
@@ -67,12 +90,27 @@ void FingerprintDatabase::AddRule(const FingerprintRule& rule) {
     }
   } catch (...) {
     ids_.erase(common.id);
+    contents_.erase(indexed);
     throw;
   }
 }
 
 void FingerprintDatabase::Compile() noexcept {
   compiled_ = !buckets_.empty();
+}
+
+const FingerprintRule* FingerprintDatabase::FindDuplicate(const RuleList& bucket,
+                                                          const FingerprintRule& rule) const {
+  // The candidates come in no particular order: the lowest position is the first in the bucket.
+  std::size_t first = bucket.size();
+  const auto [begin, end] = contents_.equal_range(Content{rule.key, ContentHashOf(rule)});
+  for (auto candidate = begin; candidate != end; ++candidate) {
+    const std::size_t position = candidate->second;
+    if (position < first && IsDuplicate(bucket[position], rule)) {
+      first = position;
+    }
+  }
+  return first == bucket.size() ? nullptr : &bucket[first];
 }
 
 const FingerprintDatabase::RuleList* FingerprintDatabase::FindBucket(

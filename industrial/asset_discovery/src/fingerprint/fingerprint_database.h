@@ -2,7 +2,9 @@
 
 #include <boost/container/flat_map.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -40,10 +42,27 @@ class FingerprintDatabase {
   const RuleList* FindBucket(FingerprintKey key) const noexcept;
 
  private:
+  // A key and a hash of what makes two rules of that key duplicates: their ports and program.
+  struct Content {
+    FingerprintKey key;
+    std::size_t hash = 0;
+    bool operator==(const Content&) const = default;
+  };
+  struct ContentHash {
+    std::size_t operator()(const Content& content) const noexcept { return content.hash; }
+  };
+
+  // The first rule of `bucket` (which holds `rule`'s key) that `rule` duplicates, or null.
+  const FingerprintRule* FindDuplicate(const RuleList& bucket, const FingerprintRule& rule) const;
+
   bool compiled_ = false;
   boost::container::flat_map<FingerprintKey, RuleList> buckets_;  // by bisection on the key
   std::unordered_set<uint32_t> ids_;                              // of every stored rule
-  const RuleFilter* ruleFilter_;                                  // not owned
+  // The position in its bucket of every stored rule, by content: a new rule is compared only
+  // with the few rules of its hash rather than with its whole bucket. Buckets only grow at
+  // their end, so positions stay valid.
+  std::unordered_multimap<Content, std::size_t, ContentHash> contents_;
+  const RuleFilter* ruleFilter_;  // not owned
 };
 
 }  // namespace asset_discovery

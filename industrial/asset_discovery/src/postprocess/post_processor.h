@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,5 +29,9 @@ using PostProcessorMap =
 
 // The named post-processing functions of the rule files; built on first use, never changed.
 const PostProcessorMap& PostProcessorTable();
+
+// The names of PostProcessorTable(), in a fixed order that never changes, for callers that pick
+// a function by number.
+std::span<const std::string_view> PostProcessorNames() noexcept;
 
 }  // namespace asset_discovery

@@ -58,6 +58,78 @@ bool IsMergeKey(fy_token* token) {
   return token != nullptr && fy_token_scalar_style(token) == FYSS_PLAIN && TokenText(token) == "<<";
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `text`, 0 when it is not one
+// (overlong forms, surrogates and code points above U+10FFFF included).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead < 0x80) {
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) {
+    return 0;
+  }
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) {
+      return 0;
+    }
+  }
+  return length;
+}
+
+// Whether `sequence` (one well-formed UTF-8 sequence) is NEL, LS or PS, which end lines in
+// YAML 1.1 documents only.
+bool IsYaml11LineBreak(std::string_view sequence) {
+  return sequence == "\xC2\x85" || sequence == "\xE2\x80\xA8" || sequence == "\xE2\x80\xA9";
+}
+
+// libfyaml 0.7.12 never returns from scanning a directive (a '%' that begins a line) whose line
+// holds ill-formed UTF-8, so such a text is refused before it reaches the parser; the parser
+// refuses every such text that gets through anyway. Lines may begin behind any YAML 1.1 line
+// break, and a directive is taken to run up to the next line feed or carriage return.
+void RefuseBadDirectiveLines(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::size_t at = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  std::size_t line = 1;
+  std::size_t lineStart = at;
+  bool lineBegins = true;
+  bool directive = false;
+  while (at < text.size()) {
+    const char c = text[at];
+    directive = directive || (lineBegins && c == '%');
+    if (c == '\n' || c == '\r') {
+      at += c == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+      ++line;
+      lineStart = at;
+      lineBegins = true;
+      directive = false;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(text.substr(at));
+    if (length == 0 && directive) {
+      throw std::runtime_error(
+          fmt::format("{}:{}: error: invalid UTF-8 in a directive", line, at - lineStart + 1));
+    }
+    lineBegins = length != 0 && IsYaml11LineBreak(text.substr(at, length));
+    at += length == 0 ? 1 : length;
+  }
+}
+
 // One libfyaml event parser over one text, with its diagnostics collected instead of printed.
 class EventParser {
  public:
@@ -455,6 +527,7 @@ YamlTree ParseYaml(std::string_view text) {
   if (text.size() >= kMaxTextLength) {
     throw std::runtime_error("YAML text too large");
   }
+  RefuseBadDirectiveLines(text);
   YamlTree tree;
   YamlTreeBuilder builder(tree, text.size());
   EventParser parser(text);

@@ -5,10 +5,7 @@
 #include <string_view>
 
 #include "asset/asset_rules.h"
-#include "common/asset_exception.h"
-#include "localization/localization_index.h"
-#include "support/recording_tracer.h"
-#include "yaml/yaml_tree.h"
+#include "support/rule_text_reader.h"
 
 namespace asset_discovery::test {
 
@@ -25,36 +22,7 @@ inline std::string AssetRuleStart(uint32_t id) {
 inline constexpr std::string_view kTcpPatternKeys = "protocols: [tcp], prefilter: {pattern: abc}";
 
 // Reads asset rules from YAML flow maps against one seeded localization index.
-class AssetRuleReader {
- public:
-  AssetRuleReader() { SeedLocalizationIndex(index_); }
-
-  AssetRule Read(std::string_view yaml) {
-    const YamlTree tree = ParseYaml(yaml);
-    return AssetRules::CreateAssetRule(tree.Root(), index_, &tracer_);
-  }
-
-  // A valid rule: the common keys with `id`, then `keys` (a list of "key: value" entries).
-  AssetRule Rule(uint32_t id, std::string_view keys = kTcpPatternKeys) {
-    return Read(AssetRuleStart(id) + std::string(keys) + "}");
-  }
-
-  // The message of a rule that fails to read, or "read" when it reads.
-  std::string Failure(std::string_view yaml) {
-    try {
-      Read(yaml);
-    } catch (const AssetException& error) {
-      return error.what();
-    }
-    return "read";
-  }
-
-  LocalizationIndex& index() { return index_; }
-  RecordingTracer& tracer() { return tracer_; }
-
- private:
-  LocalizationIndex index_;
-  RecordingTracer tracer_;
-};
+using AssetRuleReader =
+    ValidRuleReader<AssetRule, &AssetRules::CreateAssetRule, &AssetRuleStart, kTcpPatternKeys>;
 
 }  // namespace asset_discovery::test

@@ -95,6 +95,42 @@ TEST_F(FingerprintDatabaseTest, SameKeyPortsAndProgramIsADuplicateWhateverTheAtt
   EXPECT_THAT(BucketIds(database_, kSyn), ElementsAre(1, 2, 3));
 }
 
+TEST_F(FingerprintDatabaseTest, ADuplicateNamesTheStoredRuleItRepeats) {
+  const std::string fin = "ttl: [[64]], tcp_flags: [fin], tcp_win_size: [[8192]]";
+  database_.AddRule(Syn(1, ", ports: {dst: [[80]]}"));
+  database_.AddRule(Syn(2, ", ports: {dst: [[81]]}"));
+  database_.AddRule(Syn(3));
+  database_.AddRule(Syn(4, ", ports: {src: [[80]]}"));
+  database_.AddRule(reader_.Rule(5, fin));  // a bucket sorted before the SYN bucket
+
+  struct Case {
+    uint32_t id;
+    std::string keys;
+    uint32_t stored;
+  };
+  const std::vector<Case> cases{
+      {10, std::string(kSynRule) + ", ports: {dst: [[81]]}", 2},
+      {11, std::string(kSynRule) + ", ports: {dst: [[80]]}", 1},
+      {12, std::string(kSynRule), 3},
+      {13, std::string(kSynRule) + ", ports: {src: [[80]]}", 4},
+      {14, fin, 5},
+      {15, std::string(kSynRule) + ", ports: {dst: [[81]]}", 2},  // refusals left no trace
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(reader_.Rule(c.id, c.keys)),
+              "Invalid fingerprint rules file format. Duplicate rules \"" +
+                  std::to_string(c.stored) + "\" <=> \"" + std::to_string(c.id) + "\"")
+        << c.keys;
+  }
+  EXPECT_THAT(BucketIds(database_, kSyn), ElementsAre(1, 2, 3, 4));
+
+  // Rules stored after the refusals are found as well.
+  database_.AddRule(Syn(10, ", ports: {dst: [[82]]}"));
+  EXPECT_EQ(Refusal(Syn(20, ", ports: {dst: [[82]]}")),
+            "Invalid fingerprint rules file format. Duplicate rules \"10\" <=> \"20\"");
+  EXPECT_THAT(BucketIds(database_, kSyn), ElementsAre(1, 2, 3, 4, 10));
+}
+
 TEST_F(FingerprintDatabaseTest, OtherKeysPortsOrProgramsAreNoDuplicates) {
   database_.AddRule(Syn(1));
   database_.AddRule(reader_.Rule(2, "ttl: [[64]], tcp_flags: [syn, ack], tcp_win_size: [[8192]]"));

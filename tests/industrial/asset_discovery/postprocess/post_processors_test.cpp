@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -37,6 +38,8 @@ TEST(PostProcessorTableTest, HoldsThirteenDistinctPlainFunctionsUnderExactNames)
                                             "convert_utf16_ascii_to_utf8",
                                             "format_binary_ver_to_text",
                                             "domain_and_username_from_ntlm_ssp"};
+  // In this order: callers pick functions by their number.
+  EXPECT_THAT(PostProcessorNames(), testing::ElementsAreArray(names));
   const PostProcessorMap& table = PostProcessorTable();
   EXPECT_EQ(&table, &PostProcessorTable());
   ASSERT_EQ(table.size(), names.size());

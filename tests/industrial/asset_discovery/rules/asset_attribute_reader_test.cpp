@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "param_reader_fixture.h"
 #include "yaml/yaml_convert.h"
 
 namespace asset_discovery {
@@ -15,31 +16,12 @@ namespace {
 constexpr uint32_t kModelKeyId = 4;            // the fixed id of "AssetKey_Model"
 constexpr uint32_t kSoftwareVersionKeyId = 9;  // the fixed id of "AssetKey_SoftwareVersion"
 
-class AssetAttributeReaderTest : public ::testing::Test {
+class AssetAttributeReaderTest : public test::ParamReaderTest<&ReadAssetParam> {
  protected:
-  AssetAttributeReaderTest() {
-    SeedLocalizationIndex(index_);
-    rule_.id = 7;
-  }
-
-  // Reads `yaml` as an "asset" value; returns the message when it fails.
-  std::optional<std::string> Read(std::string_view yaml) {
-    const YamlTree tree = ParseYaml(yaml);
-    try {
-      ReadAssetParam(rule_, tree.Root(), index_);
-    } catch (const AssetException& error) {
-      return error.what();
-    }
-    return std::nullopt;
-  }
-
   uint32_t IdOf(std::string_view text) const {
     const LocalizationEntry* entry = index_.FindKey(text);
     return entry == nullptr ? 0 : entry->id;
   }
-
-  LocalizationIndex index_;
-  CommonRule rule_{nullptr};
 };
 
 TEST_F(AssetAttributeReaderTest, ReadsAPatternAttribute) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/asset_exception.h"
+#include "param_reader_fixture.h"
 #include "yaml/yaml_convert.h"
 
 namespace asset_discovery {
@@ -15,28 +15,9 @@ namespace {
 
 constexpr uint32_t kPlcTypeId = 21;  // the fixed id of "HostType_Plc"
 
-class HostReaderTest : public ::testing::Test {
+class HostReaderTest : public test::ParamReaderTest<&ReadHostParam> {
  protected:
-  HostReaderTest() {
-    SeedLocalizationIndex(index_);
-    rule_.id = 7;
-  }
-
-  // Reads `yaml` as a "host" value; returns the message when it fails.
-  std::optional<std::string> Read(std::string_view yaml) {
-    const YamlTree tree = ParseYaml(yaml);
-    try {
-      ReadHostParam(rule_, tree.Root(), index_);
-    } catch (const AssetException& error) {
-      return error.what();
-    }
-    return std::nullopt;
-  }
-
   uint32_t NewTextId() const { return LocalizationIndex::kFirstFreeId; }
-
-  LocalizationIndex index_;
-  CommonRule rule_{nullptr};
 };
 
 TEST_F(HostReaderTest, StoresEverySubKey) {

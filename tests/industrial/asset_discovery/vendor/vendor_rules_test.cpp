@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/asset_exception.h"
 #include "common/trace_levels.h"
 #include "support/recording_tracer.h"
+#include "support/rule_text_reader.h"
 #include "support/yaml_text.h"
 
 namespace asset_discovery {
@@ -122,26 +122,8 @@ TEST(VendorTableTest, WithoutTracerRefusedTextsAreSkippedSilently) {
               ElementsAre(Entry{0x1A, 4, "00:1A"}));
 }
 
-class VendorRuleTest : public ::testing::Test {
- protected:
-  VendorRuleTest() { SeedLocalizationIndex(index_); }
-
-  VendorRule Read(std::string_view yaml) {
-    const YamlTree tree = ParseYaml(yaml);
-    return VendorRules::CreateVendorRule(tree.Root(), index_, &tracer_);
-  }
-
-  std::string Failure(std::string_view yaml) {
-    try {
-      Read(yaml);
-    } catch (const AssetException& error) {
-      return error.what();
-    }
-    return "no failure";
-  }
-
-  test::RecordingTracer tracer_;
-  LocalizationIndex index_;
+class VendorRuleTest : public ::testing::Test,
+                       protected test::RuleTextReader<VendorRule, &VendorRules::CreateVendorRule> {
 };
 
 TEST_F(VendorRuleTest, ReadsCommonKeysAndBlockListOfPlainTexts) {
@@ -159,12 +141,12 @@ TEST_F(VendorRuleTest, ReadsCommonKeysAndBlockListOfPlainTexts) {
   EXPECT_EQ(rule.common.id, 31u);
   EXPECT_EQ(rule.common.confidence, 90u);
   EXPECT_EQ(rule.common.message, "Acme devices");
-  ASSERT_NE(index_.FindKey("Acme Corp"), nullptr);
-  EXPECT_EQ(rule.common.host.vendor, index_.FindKey("Acme Corp")->id);
-  EXPECT_EQ(rule.common.tracer, &tracer_);
+  ASSERT_NE(index().FindKey("Acme Corp"), nullptr);
+  EXPECT_EQ(rule.common.host.vendor, index().FindKey("Acme Corp")->id);
+  EXPECT_EQ(rule.common.tracer, &tracer());
   EXPECT_THAT(Entries(rule.macPrefixes),
               ElementsAre(Entry{0x1A2B, 6, "00:1A:2B"}, Entry{0x1A2BC, 7, "00:1A:2B:C"}));
-  EXPECT_THAT(tracer_.TextsAt(kTraceError),
+  EXPECT_THAT(tracer().TextsAt(kTraceError),
               ElementsAre("[VendorRules] CreateVendorTable Invalid vendor rule format. Bad mac "
                           "\"0:1\" for rule id \"31\""));
 }
@@ -175,7 +157,7 @@ TEST_F(VendorRuleTest, RuleWithoutSurvivingTextIsReturnedEmptyAfterTrace) {
   EXPECT_EQ(rule.common.id, 4u);
   EXPECT_THAT(rule.macPrefixes, IsEmpty());
   EXPECT_THAT(
-      tracer_.TextsAt(kTraceError),
+      tracer().TextsAt(kTraceError),
       ElementsAre(
           "[VendorRules] CreateVendorTable Invalid vendor rule format. Bad mac \"x\" for rule "
           "id \"4\"",

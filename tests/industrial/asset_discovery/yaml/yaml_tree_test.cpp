@@ -300,6 +300,41 @@ TEST(YamlTreeTest, ParseErrorNamesLineAndColumn) {
             "3:6: error: alias 'nope' refers to an undefined anchor");
 }
 
+// The parser of the platform never returns from a directive line holding ill-formed UTF-8; such
+// texts arrive from the host as rule files and settings, so they must fail instead.
+TEST(YamlTreeTest, DirectiveLineWithIllFormedUtf8Fails) {
+  struct Case {
+    std::string source;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"%v\xFF", "1:3: error: invalid UTF-8 in a directive"},
+      {"%a \xFF\n", "1:4: error: invalid UTF-8 in a directive"},
+      {"%verboseOutput: maybmpil\xFF\xFF\xFF\x06", "1:25: error: invalid UTF-8 in a directive"},
+      {"a: 1\n%a \xFF\n", "2:4: error: invalid UTF-8 in a directive"},
+      {"[a,\n%\xFF]", "2:2: error: invalid UTF-8 in a directive"},
+      {"# c\r%\xFF", "2:2: error: invalid UTF-8 in a directive"},
+      {"x\r\n%\xA6", "2:2: error: invalid UTF-8 in a directive"},
+      {"\xEF\xBB\xBF%\xFF", "1:2: error: invalid UTF-8 in a directive"},
+      {"%YAML 1.1\n---\na\xC2\x85%\xFF\n", "3:5: error: invalid UTF-8 in a directive"},
+      {"%\x01tr\xE2\x80\xA9tt\xD2", "1:10: error: invalid UTF-8 in a directive"},
+      {"%v\xC3", "1:3: error: invalid UTF-8 in a directive"},              // cut short
+      {"%v\xC0\xAF", "1:3: error: invalid UTF-8 in a directive"},          // overlong
+      {"%v\xED\xA0\x80", "1:3: error: invalid UTF-8 in a directive"},      // surrogate
+      {"%v\xF4\x90\x80\x80", "1:3: error: invalid UTF-8 in a directive"},  // above U+10FFFF
+      {"%v \xE2\x80", "1:4: error: invalid UTF-8 in a directive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.source));
+    EXPECT_EQ(ParseExpectingFailure(c.source).message, c.message);
+  }
+}
+
+TEST(YamlTreeTest, WellFormedDirectiveLinesStillParse) {
+  EXPECT_EQ(Show(ParseYaml("%v \xC3\xA9\n---\na: 1\n").Root()), "{a: 1}");
+  EXPECT_EQ(Show(ParseYaml("a: '%\xC3\xA9'\nb: |\n  %x\n").Root()), "{a: %\xC3\xA9, b: %x\n}");
+}
+
 TEST(YamlTreeTest, AliasExpansionBombFails) {
   std::string text = "l0: &l0 [x, x, x, x, x, x, x, x, x, x]\n";
   for (int level = 1; level <= 9; ++level) {

@@ -1,8 +1,8 @@
-#include "support/host_packet.h"
+#include "host/host_packet.h"
 
 #include <algorithm>
 
-namespace asset_discovery::test {
+namespace asset_discovery::host {
 namespace {
 
 using api8::PacketFlags;
@@ -187,4 +187,4 @@ api8::Packet HostPacket(const CapturedFrame& frame) {
   return HostPacket(frame.bytes, frame.timestampUs);
 }
 
-}  // namespace asset_discovery::test
+}  // namespace asset_discovery::host

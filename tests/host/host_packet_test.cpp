@@ -1,4 +1,4 @@
-#include "support/host_packet.h"
+#include "host/host_packet.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@ namespace {
 
 using api8::Packet;
 using api8::PacketFlags;
+using host::CapturedFrame;
+using host::HostPacket;
 
 struct HostPacketCase {
   std::string name;

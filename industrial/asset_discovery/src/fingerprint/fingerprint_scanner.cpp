@@ -1,0 +1,95 @@
+#include "fingerprint/fingerprint_scanner.h"
+
+#include <pcap/pcap.h>
+
+#include <utility>
+
+#include "common/asset_exception.h"
+#include "rules/rule_vocabulary.h"
+
+namespace asset_discovery {
+
+namespace {
+
+constexpr uint8_t kIpProtocolTcp = 6;
+constexpr uint8_t kIpProtocolUdp = 17;
+
+uint8_t IpFlagMaskOf(api8::PacketFlags flags) {
+  uint8_t mask = 0;
+  if (flags.Has(api8::PacketFlags::kIpReserved)) {
+    mask |= kIpFlagRs;
+  }
+  if (flags.Has(api8::PacketFlags::kIpDontFragment)) {
+    mask |= kIpFlagDf;
+  }
+  if (flags.Has(api8::PacketFlags::kIpMoreFragments)) {
+    mask |= kIpFlagMf;
+  }
+  return mask;
+}
+
+// The flag combinations that fingerprints are written for.
+bool IsFingerprintedSegment(uint8_t tcpFlags) {
+  return tcpFlags == kTcpFlagSyn || tcpFlags == (kTcpFlagSyn | kTcpFlagAck) ||
+         tcpFlags == (kTcpFlagPsh | kTcpFlagAck);
+}
+
+bool HasPorts(const CommonRule& rule) {
+  return !rule.src_ports.empty() || !rule.dst_ports.empty();
+}
+
+}  // namespace
+
+FingerprintKey PacketFingerprintKey(api8::PacketFlags flags) noexcept {
+  return FingerprintKey(IpFlagMaskOf(flags), api8::TcpHeaderFlagsOf(flags),
+                        flags.Has(api8::PacketFlags::kTcpOptions));
+}
+
+std::unique_ptr<FingerprintScanner> FingerprintScanner::Create(
+    std::shared_ptr<const FingerprintDatabase> fingerprintDatabase,
+    api8::IScannerCallback* callback, const ScannerContext& context) {
+  if (fingerprintDatabase == nullptr) {
+    throw AssetException("Unable to create fingerprint scanner. Invalid fingerprint database");
+  }
+  return std::make_unique<FingerprintScanner>(std::move(fingerprintDatabase), callback, context);
+}
+
+FingerprintScanner::FingerprintScanner(
+    std::shared_ptr<const FingerprintDatabase> fingerprintDatabase,
+    api8::IScannerCallback* callback, const ScannerContext& context)
+    : base_(callback, context), fingerprintDatabase_(std::move(fingerprintDatabase)) {}
+
+void FingerprintScanner::Scan(const api8::PacketEndpoint& source, const api8::Packet& packet,
+                              const PacketPayload& payload) {
+  if (fingerprintDatabase_ == nullptr || !fingerprintDatabase_->IsCompiled()) {
+    return;
+  }
+  if (packet.ipProtocol != kIpProtocolTcp && packet.ipProtocol != kIpProtocolUdp) {
+    return;
+  }
+  const api8::PacketFlags flags = packet.packetFlags;
+  if (!IsFingerprintedSegment(api8::TcpHeaderFlagsOf(flags))) {
+    return;
+  }
+  const FingerprintDatabase::RuleList* rules =
+      fingerprintDatabase_->FindBucket(PacketFingerprintKey(flags));
+  if (rules == nullptr) {
+    return;
+  }
+  // Captures never reach 4 GiB, so the length fits the header's 32 bits.
+  pcap_pkthdr header{};
+  header.caplen = static_cast<bpf_u_int32>(packet.frameLength);
+  header.len = header.caplen;
+  const uint16_t destinationPort = packet.destination.port;
+  for (const FingerprintRule& rule : *rules) {
+    if (HasPorts(rule.common) && !rule.common.MatchesPorts(source.port, destinationPort)) {
+      continue;
+    }
+    if (pcap_offline_filter(rule.program.get(), &header, packet.frameData) != 0) {
+      base_.ReportRuleMatch(payload, rule.common);
+      return;
+    }
+  }
+}
+
+}  // namespace asset_discovery

@@ -1,0 +1,233 @@
+#include "scanner/scanner.h"
+
+#include <optional>
+#include <utility>
+
+#include "common/precondition.h"
+
+namespace asset_discovery {
+
+using component_framework::Result;
+
+namespace {
+
+constexpr const char* kSource = "asset_discovery/src/scanner/scanner.cpp";
+
+constexpr uint16_t kEtherTypeIpv4 = 0x0800;
+constexpr uint16_t kEtherTypeGoose = 0x88B8;
+constexpr uint16_t kEtherTypeLldp = 0x88CC;
+constexpr uint16_t kTpidVlan = 0x8100;
+constexpr uint16_t kTpidQinQLegacy = 0x9100;
+constexpr uint16_t kTpidServiceVlan = 0x88A8;
+constexpr uint16_t kEtherTypeHsr = 0x892F;
+constexpr uint16_t kEtherTypeMplsUnicast = 0x8847;
+constexpr uint16_t kEtherTypeMplsMulticast = 0x8848;
+
+constexpr uint8_t kIpProtocolTcp = 6;
+constexpr uint8_t kIpProtocolUdp = 17;
+
+// Behind the two MAC addresses and the first type or length field.
+constexpr std::size_t kEthernetHeaderSize = 14;
+constexpr std::size_t kMplsLabelSize = 4;
+constexpr std::size_t kShortLlcHeaderSize = 3;
+constexpr std::size_t kLongLlcHeaderSize = 4;
+// Bit 1 of the LLC control byte set: an unnumbered (3-byte) header.
+constexpr uint8_t kLlcUnnumberedControlBit = 0x02;
+
+uint16_t ReadBigEndian16(const uint8_t* bytes) {
+  return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+// The bytes a tag with this type field occupies behind it; 0 for anything but a tag.
+std::size_t TagSize(uint16_t type) {
+  switch (type) {
+    case kTpidVlan:
+    case kTpidQinQLegacy:
+    case kTpidServiceVlan:
+      return 4;
+    case kEtherTypeHsr:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+bool IsMpls(uint16_t type) {
+  return type == kEtherTypeMplsUnicast || type == kEtherTypeMplsMulticast;
+}
+
+// Steps over the labels from view.llcOffset up to the one with the bottom-of-stack bit. False
+// when a label is cut off by the region's end.
+bool SkipMplsLabels(EthernetHeaderView& view) {
+  while (view.regionSize - view.llcOffset >= kMplsLabelSize) {
+    const bool bottomOfStack = (view.region[view.llcOffset + 2] & 0x01) != 0;
+    view.llcOffset += kMplsLabelSize;
+    if (bottomOfStack) {
+      view.typeOrLength = kEtherTypeIpv4;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t LlcHeaderLength(const EthernetHeaderView& view) {
+  const uint8_t control = view.region[view.llcOffset + 2];
+  return (control & kLlcUnnumberedControlBit) != 0 ? kShortLlcHeaderSize : kLongLlcHeaderSize;
+}
+
+// The payload the host's offsets describe. Offsets outside the frame are the host's fault and
+// are refused before any pointer into the frame is formed.
+PacketPayload CheckedPayload(const api8::Packet& packet) {
+  const uint64_t offset = packet.payloadBegin;
+  const uint64_t count = static_cast<uint32_t>(packet.payloadEnd - packet.payloadBegin);
+  Expects(offset <= packet.frameLength && count <= packet.frameLength - offset, kSource, __LINE__);
+  return {count, packet.frameData + offset, packet.timestampUs};
+}
+
+bool IsCdpDestination(const api8::Packet& packet) {
+  return packet.destination.mac == kCdpMulticastAddress;
+}
+
+// The LLC payload of the region [l2Offset, l2End). A region that is not inside the frame gives
+// none, as a walk that fails does.
+bool FindLlcPayload(const api8::Packet& packet, PacketPayload& payload) {
+  if (packet.l2Offset > packet.l2End || packet.l2End > packet.frameLength) {
+    return false;
+  }
+  const EthernetHeaderView view =
+      ParseEthernetHeader(packet.frameData + packet.l2Offset, packet.l2End - packet.l2Offset);
+  if (!view.HasLlcPayload()) {
+    return false;
+  }
+  const std::span<const uint8_t> llcPayload = view.LlcPayload();
+  payload = {llcPayload.size(), llcPayload.data(), packet.timestampUs};
+  return true;
+}
+
+ProtocolStackClass Ipv4Class(uint8_t ipProtocol) {
+  switch (ipProtocol) {
+    case kIpProtocolTcp:
+      return ProtocolStackClass::kTcp;
+    case kIpProtocolUdp:
+      return ProtocolStackClass::kUdp;
+    default:
+      return ProtocolStackClass::kIpv4;
+  }
+}
+
+// The class of the frame, with `payload` replaced by the LLC payload for CDP and 802.3 frames;
+// nothing when such a frame has no usable LLC header.
+std::optional<ProtocolStackClass> Classify(const api8::Packet& packet, PacketPayload& payload) {
+  switch (packet.etherType) {
+    case kEtherTypeLldp:
+      return ProtocolStackClass::kLldp;
+    case kEtherTypeGoose:
+      return ProtocolStackClass::kGoose;
+    case kEtherTypeIpv4:
+      return Ipv4Class(packet.ipProtocol);
+    default:
+      break;
+  }
+  if (IsCdpDestination(packet)) {
+    return FindLlcPayload(packet, payload) ? std::optional(ProtocolStackClass::kCdp) : std::nullopt;
+  }
+  if (packet.etherType != 0) {
+    return ProtocolStackClass::kEth;
+  }
+  return FindLlcPayload(packet, payload) ? std::optional(ProtocolStackClass::kLlc) : std::nullopt;
+}
+
+}  // namespace
+
+EthernetHeaderView ParseEthernetHeader(const uint8_t* start, std::size_t size) noexcept {
+  EthernetHeaderView view;
+  view.region = start;
+  view.regionSize = size;
+  if (size < kEthernetHeaderSize) {
+    return view;
+  }
+  view.llcOffset = kEthernetHeaderSize;
+  view.typeOrLength = ReadBigEndian16(start + view.llcOffset - 2);
+  while (true) {
+    if (IsMpls(view.typeOrLength)) {
+      view.insideRegion = SkipMplsLabels(view);
+      return view;
+    }
+    const std::size_t tagSize = TagSize(view.typeOrLength);
+    if (tagSize == 0) {
+      break;
+    }
+    // A tag reaching beyond the region fails the walk; this also covers an 802.1Q tag whose
+    // control field is cut off.
+    if (size - view.llcOffset < tagSize) {
+      return view;
+    }
+    view.llcOffset += tagSize;
+    view.typeOrLength = ReadBigEndian16(start + view.llcOffset - 2);
+  }
+  view.insideRegion = true;
+  return view;
+}
+
+bool EthernetHeaderView::HasLlcPayload() const noexcept {
+  if (!insideRegion || regionSize - llcOffset < kShortLlcHeaderSize) {
+    return false;
+  }
+  return typeOrLength >= LlcHeaderLength(*this) && typeOrLength <= regionSize - llcOffset;
+}
+
+std::span<const uint8_t> EthernetHeaderView::LlcPayload() const noexcept {
+  if (!HasLlcPayload()) {
+    return {};
+  }
+  const std::size_t headerLength = LlcHeaderLength(*this);
+  return {region + llcOffset + headerLength, typeOrLength - headerLength};
+}
+
+AssetDiscoveryScanner::AssetDiscoveryScanner(std::unique_ptr<AssetScanner> assetScanner,
+                                             std::unique_ptr<FingerprintScanner> fingerprintScanner,
+                                             std::unique_ptr<VendorScanner> vendorScanner,
+                                             std::shared_ptr<LastMatchRecord> lastMatch)
+    : assetScanner_(std::move(assetScanner)),
+      fingerprintScanner_(std::move(fingerprintScanner)),
+      vendorScanner_(std::move(vendorScanner)),
+      lastMatch_(std::move(lastMatch)) {}
+
+Result AssetDiscoveryScanner::Scan(const api8::Packet& packet) {
+  const api8::PacketFlags flags = packet.packetFlags;
+  if (flags.Has(api8::PacketFlags::kSkip) && !flags.Has(api8::PacketFlags::kForceScan)) {
+    return Result(0);
+  }
+  if (vendorScanner_ != nullptr) {
+    vendorScanner_->Scan(packet.source, packet.timestampUs);
+  }
+  if (flags.Has(api8::PacketFlags::kVendorOnly)) {
+    return Result(vendorScanner_ != nullptr ? 0 : kResultNoVendorScanner);
+  }
+
+  PacketPayload payload = CheckedPayload(packet);
+  const std::optional<ProtocolStackClass> protocolClass = Classify(packet, payload);
+  if (!protocolClass.has_value()) {
+    // The vendor lookup was all a CDP frame could give, and it ran.
+    const bool vendorServed = IsCdpDestination(packet) && vendorScanner_ != nullptr;
+    return Result(vendorServed ? 0 : kResultFailure);
+  }
+  if (assetScanner_ != nullptr) {
+    assetScanner_->Scan(packet, payload, *protocolClass);
+  }
+  if (fingerprintScanner_ != nullptr) {
+    fingerprintScanner_->Scan(packet.source, packet, payload);
+  }
+  return Result(0);
+}
+
+Result AssetDiscoveryScanner::GetLastRuleId(uint64_t* out) {
+  Expects(out != nullptr, kSource, __LINE__);
+  if (lastMatch_ == nullptr || !lastMatch_->has_value()) {
+    return Result(kResultFailure);
+  }
+  *out = **lastMatch_;
+  return Result(0);
+}
+
+}  // namespace asset_discovery

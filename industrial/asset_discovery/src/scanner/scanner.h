@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "asset/asset_scanner.h"
+#include "fingerprint/fingerprint_scanner.h"
+#include "scanner/packet_payload.h"
+#include "scanner/scanner_context.h"
+#include "shared/pdk_context/adapters/api8/asset_discovery_api.h"
+#include "vendor/vendor_scanner.h"
+
+namespace asset_discovery {
+
+// Result codes of the scanner operations besides success (0).
+// Scan: the frame asks for the vendor lookup only, and there is no vendor sub-scanner.
+inline constexpr int32_t kResultNoVendorScanner = static_cast<int32_t>(0x80000042u);
+// Scan: an 802.3 frame without a usable LLC header, or a frame to the CDP address whose headers
+// give no LLC payload when there is no vendor sub-scanner. GetLastRuleId: no rule hit yet.
+inline constexpr int32_t kResultFailure = static_cast<int32_t>(0x8000004Bu);
+
+// The destination of CDP frames.
+inline constexpr std::array<uint8_t, 6> kCdpMulticastAddress{0x01, 0x00, 0x0C, 0xCC, 0xCC, 0xCC};
+
+// Where the walk over an Ethernet header and its tags ended: at the type or length field's end,
+// where an LLC header starts in an 802.3 frame.
+struct EthernetHeaderView {
+  const uint8_t* region = nullptr;  // the walked bytes
+  std::size_t regionSize = 0;
+  std::size_t llcOffset = 0;  // behind the last type field read, within the region
+  uint16_t typeOrLength = 0;  // the last type or length value read (0x0800 behind MPLS labels)
+  bool insideRegion = false;  // false when a header or tag was cut off by the region's end
+
+  // Whether an LLC header (3 bytes when bit 1 of its control byte is set, else 4) starts at
+  // llcOffset and typeOrLength, taken as the 802.3 length, covers it and ends inside the region.
+  bool HasLlcPayload() const noexcept;
+  // The bytes the 802.3 length counts behind the LLC header; empty unless HasLlcPayload().
+  std::span<const uint8_t> LlcPayload() const noexcept;
+};
+
+// Walks the Ethernet header at `start` (`size` bytes) past 802.1Q (0x8100, 0x9100), 802.1ad
+// (0x88A8) and HSR (0x892F) tags and MPLS label stacks. Reads nothing outside the region.
+EthernetHeaderView ParseEthernetHeader(const uint8_t* start, std::size_t size) noexcept;
+
+// The scanner a host receives: skips the frames the flags mark, looks up the vendor of the
+// source MAC address, sorts the frame into a ProtocolStackClass, cuts out its payload and runs
+// the asset and fingerprint sub-scanners over it. One thread at a time.
+class AssetDiscoveryScanner final : public api8::IScanner {
+ public:
+  // Any sub-scanner may be null. `lastMatch` is the record the sub-scanners report hits into.
+  AssetDiscoveryScanner(std::unique_ptr<AssetScanner> assetScanner,
+                        std::unique_ptr<FingerprintScanner> fingerprintScanner,
+                        std::unique_ptr<VendorScanner> vendorScanner,
+                        std::shared_ptr<LastMatchRecord> lastMatch);
+
+  // Code 0, kResultNoVendorScanner or kResultFailure. Payload offsets outside the frame throw
+  // PreconditionFailure (after the vendor lookup). Exceptions of the sub-scanners, the host's
+  // callback among them, leave Scan.
+  api8::Result Scan(const api8::Packet& packet) override;
+
+  // Code 0 and the id of the latest hit in `*out`, or kResultFailure with `*out` untouched when
+  // there was no hit yet. A null `out` throws PreconditionFailure.
+  api8::Result GetLastRuleId(uint64_t* out) override;
+
+ private:
+  // Destroyed in reverse: the record, then the vendor, fingerprint and asset sub-scanners.
+  std::unique_ptr<AssetScanner> assetScanner_;
+  std::unique_ptr<FingerprintScanner> fingerprintScanner_;
+  std::unique_ptr<VendorScanner> vendorScanner_;
+  std::shared_ptr<LastMatchRecord> lastMatch_;
+};
+
+}  // namespace asset_discovery

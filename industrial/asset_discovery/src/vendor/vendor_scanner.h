@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "scanner/scanner_base.h"
+#include "scanner/scanner_context.h"
+#include "shared/pdk_context/adapters/api8/asset_discovery_api.h"
+#include "vendor/vendor_database.h"
+
+namespace asset_discovery {
+
+// The six MAC bytes of `endpoint` as one 48-bit number, the first byte most significant.
+uint64_t MacAddressValue(const api8::PacketEndpoint& endpoint) noexcept;
+
+// Names the vendor of a packet's sender from its source MAC address: the rule of the longest
+// matching prefix is reported, at most once per packet. One thread at a time; the database is
+// shared read-only.
+class VendorScanner {
+ public:
+  // Throws AssetException "Unable to create vendor scanner. Invalid vendor database" for a null
+  // database.
+  static std::unique_ptr<VendorScanner> Create(std::shared_ptr<const VendorDatabase> database,
+                                               api8::IScannerCallback* callback,
+                                               const ScannerContext& context);
+
+  // `callback` is not owned. A null or uncompiled database makes every Scan a no-op.
+  VendorScanner(std::shared_ptr<const VendorDatabase> database, api8::IScannerCallback* callback,
+                const ScannerContext& context);
+
+  // Looks up `source`'s MAC address; a hit is reported as the vendor header, then the rule's
+  // description attributes (two reports), a miss not at all. Exceptions of match reporting pass
+  // through.
+  void Scan(const api8::PacketEndpoint& source, uint64_t timestampUs);
+
+ private:
+  ScannerBase base_;
+  std::shared_ptr<const VendorDatabase> database_;
+};
+
+}  // namespace asset_discovery

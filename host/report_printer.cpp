@@ -77,7 +77,7 @@ void ReportPrinter::SetLocalizationTable(const std::vector<LocalizationEntry>& t
 }
 
 void ReportPrinter::SetPosition(const FramePosition& position) {
-  position_ = &position;
+  position_ = position;
   frameReports_ = 0;
 }
 
@@ -85,7 +85,7 @@ Json ReportPrinter::Start(ReportKind kind) {
   ++frameReports_;
   ++counts_[static_cast<size_t>(kind)];
   Json line;
-  if (position_ != nullptr) {
+  if (position_) {
     if (position_->file != nullptr) {
       line["file"] = position_->file->string();
     }

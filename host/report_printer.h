@@ -38,7 +38,7 @@ std::string_view ReportKindName(ReportKind kind);
 
 // The frame whose reports arrive now.
 struct FramePosition {
-  const std::filesystem::path* file = nullptr;  // named in every line when set
+  const std::filesystem::path* file = nullptr;  // named in every line when set; not owned
   uint64_t index = 0;                           // 1-based, within its file
   uint64_t timestampUs = 0;
 };
@@ -50,7 +50,7 @@ class ReportPrinter {
   explicit ReportPrinter(std::FILE* out) : out_(out) {}
 
   void SetLocalizationTable(const std::vector<LocalizationEntry>& table);
-  // Starts the reports of a new frame; `position` must stay valid until the next call.
+  // Starts the reports of a new frame.
   void SetPosition(const FramePosition& position);
   uint64_t FrameReports() const { return frameReports_; }
   // Reports so far, by kind.
@@ -74,7 +74,7 @@ class ReportPrinter {
 
   std::FILE* out_;
   std::unordered_map<uint32_t, std::string> texts_;
-  const FramePosition* position_ = nullptr;
+  std::optional<FramePosition> position_;
   uint64_t frameReports_ = 0;
   std::array<uint64_t, kReportKindCount> counts_{};
 };

@@ -12,7 +12,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/frame_builder.h"
+#include "support/pcap_writer.h"
 
 namespace asset_discovery::test {
 namespace {
@@ -257,6 +261,21 @@ TEST_F(HostProgramTest, SeveralCapturesNameTheirFileAndCountTogether) {
   EXPECT_EQ(summary.at("frames"), 20);
   EXPECT_EQ(summary.at("framesWithReports"), 18);
   EXPECT_EQ(summary.at("rules").at("3001"), 2);
+}
+
+// The records before API 7 hold 16-bit offsets: a longer frame cannot be described, so it is
+// counted, not scanned with offsets cut short.
+TEST_F(HostProgramTest, FrameBeyond16BitOffsetsIsSkippedBeforeApi7) {
+  const std::filesystem::path capture = *folder_ / "long_frame.pcap";
+  WritePcap(capture, std::vector<CapturedFrame>{
+                         {1, Ethernet().Goose().Payload(Bytes(70000, 0x5A)).Build()}});
+  for (const auto& [api, skipped] : {std::pair{"6", 1}, std::pair{"7", 0}, std::pair{"8", 0}}) {
+    const ProgramRun run = RunHost({"--api", api}, {capture.string()});
+    ASSERT_EQ(run.exitCode, 0) << testing::PrintToString(run.err);
+    const json summary = Parsed(run).back();
+    EXPECT_EQ(summary.at("frames"), 1) << api;
+    EXPECT_EQ(summary.at("skippedFrames"), skipped) << api;
+  }
 }
 
 TEST_F(HostProgramTest, ProfileShowsTheCountersOfEveryRule) {

@@ -40,7 +40,10 @@ TEST(SettingsTreeTest, DefaultsHoldTheThreeSwitchesOff) {
 }
 
 TEST(SettingsTreeTest, EmptyOrMalformedTextGivesTheDefaults) {
-  for (const std::string text : {"", "verboseOutput: [yes", "a: b: c", "x: *undefined"}) {
+  // The last text once kept the parser of the platform busy forever (a directive holding
+  // ill-formed UTF-8).
+  for (const std::string text : {"", "verboseOutput: [yes", "a: b: c", "x: *undefined",
+                                 "ruleApiVersion: 5\n%verboseOutput: yes\xFF"}) {
     SCOPED_TRACE("text: \"" + text + "\"");
     ::testing::internal::CaptureStderr();
     const SettingsTree settings = ReadSettings(text);

@@ -18,6 +18,7 @@
 #include "support/frame_builder.h"
 #include "support/recording_callback_versions.h"
 #include "support/recording_tracer.h"
+#include "support/test_data.h"
 #include "support/zip_builder.h"
 
 // What the plug-in tests feed the library and what a host should get back, version by version.
@@ -26,18 +27,6 @@ namespace asset_discovery::test {
 inline constexpr uint32_t kLevelError = 300;
 inline constexpr uint32_t kLevelInfo = 700;
 inline constexpr uint32_t kLevelDebug = 800;
-
-// A file of tests/data, whole.
-inline std::string ReadDataFile(std::string_view relativePath) {
-  const std::string path = std::string(AD_TEST_DATA_DIR) + "/" + std::string(relativePath);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw std::runtime_error("missing test data " + path);
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // Beside the data rules: an attribute whose key (AssetKey_DomainAndUserName, id 43) API-2 hosts do
 // not know, and a vendor meant for the second product only.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,7 +10,7 @@
 
 // Factories created on several threads at once from the same texts: creation shares only the
 // process-wide keyword tables and the libraries' global state, so every factory must come out
-// as one created alone does.
+// as one created alone does. The threads go first, so that the tables are built while they race.
 namespace asset_discovery::test {
 namespace {
 
@@ -45,13 +46,6 @@ TEST(ConcurrentFactoriesTest, FactoriesCreatedAtOnceAreAlike) {
   RecordingTracer tracer;
   CountingProfiler profiler;
 
-  const FactoryView alone = ViewOf(texts, tracer, profiler, replay.Packets());
-  ASSERT_TRUE(alone.created);
-  ASSERT_EQ(alone.scan.error, "");
-  ASSERT_GT(CallCount(alone.scan), 0u);
-  const std::vector<std::string> aloneLines = SortedLines(tracer);
-
-  tracer.Clear();
   std::vector<FactoryView> views(kFactories);
   std::latch start(kFactories);
   {
@@ -64,6 +58,13 @@ TEST(ConcurrentFactoriesTest, FactoriesCreatedAtOnceAreAlike) {
     }
   }
 
+  const std::vector<std::string> threadLines = SortedLines(tracer);
+
+  tracer.Clear();
+  const FactoryView alone = ViewOf(texts, tracer, profiler, replay.Packets());
+  ASSERT_TRUE(alone.created);
+  ASSERT_EQ(alone.scan.error, "");
+  ASSERT_GT(CallCount(alone.scan), 0u);
   for (size_t i = 0; i < views.size(); ++i) {
     SCOPED_TRACE("factory " + std::to_string(i));
     const FactoryView& view = views[i];
@@ -73,7 +74,7 @@ TEST(ConcurrentFactoriesTest, FactoriesCreatedAtOnceAreAlike) {
     EXPECT_EQ(view.protocolStackFeatures, alone.protocolStackFeatures);
     EXPECT_TRUE(SameLog(alone.scan, view.scan));
   }
-  EXPECT_EQ(SortedLines(tracer), Repeated(aloneLines, kFactories));
+  EXPECT_EQ(threadLines, Repeated(SortedLines(tracer), kFactories));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "load_fixture.h"
@@ -29,24 +31,26 @@ class ConcurrentScanningTest : public ::testing::Test {
     ASSERT_THAT(tracer_.TextsAt(300), IsEmpty());
   }
 
-  // Scans `packets` alone, then on kThreads threads at once, and compares every thread's log,
-  // the trace lines and the hit counts with the single-threaded run.
+  // Scans `packets` on kThreads threads at once, then alone, and compares every thread's log,
+  // the trace lines and the hit counts with the single-threaded run. The threads go first, so
+  // that what scanning builds on first use is built while they race.
   void ExpectSameOnEveryThread(std::span<const api8::Packet> packets) {
+    tracer_.Clear();
+    const std::vector<ScanLog> logs = ScanOnThreads(*factory_.get(), packets, kThreads);
+    const std::vector<std::string> threadLines = SortedLines(tracer_);
+    const std::map<uint32_t, uint64_t> threadHits = HitCounts();
+
     tracer_.Clear();
     const ScanLog alone = ScanFrames(*factory_.get(), packets);
     ASSERT_EQ(alone.error, "");
     ASSERT_GT(CallCount(alone), 0u);
-    const std::vector<std::string> aloneLines = SortedLines(tracer_);
-    const std::map<uint32_t, uint64_t> aloneHits = HitCounts();
-
-    tracer_.Clear();
-    const std::vector<ScanLog> logs = ScanOnThreads(*factory_.get(), packets, kThreads);
     for (size_t thread = 0; thread < logs.size(); ++thread) {
       EXPECT_TRUE(SameLog(alone, logs[thread])) << "thread " << thread;
     }
-    EXPECT_EQ(SortedLines(tracer_), Repeated(aloneLines, kThreads));
+    EXPECT_EQ(threadLines, Repeated(SortedLines(tracer_), kThreads));
     for (const auto& [ruleId, hits] : HitCounts()) {
-      EXPECT_EQ(hits, aloneHits.at(ruleId) * (1 + kThreads)) << "rule " << ruleId;
+      EXPECT_EQ(threadHits.at(ruleId), (hits - threadHits.at(ruleId)) * kThreads)
+          << "rule " << ruleId;
     }
   }
 

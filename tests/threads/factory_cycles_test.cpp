@@ -148,7 +148,7 @@ size_t AllocatedBytes() {
 
 std::vector<CapturedFrame> CycleFrames() {
   return {
-      {1, TcpPayloadTo(502, BytesOf("Model=M340 Rev=2.70 Rev=3.1"))},
+      {1, TcpPayloadTo(502, BytesOf("Model=PX340 Rev=2.70 Rev=3.1"))},
       {2, Ethernet().Udp().Ports(50000, 161).Payload("public").Build()},
       {3, TcpPayloadTo(102, Bytes{0x03, 0x00, 0x00, 0x16})},
       {4, Ethernet().Tcp().Syn().Ttl(64).Window(29200).Build()},

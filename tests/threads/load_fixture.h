@@ -6,9 +6,11 @@
 #include <cctype>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -25,23 +27,12 @@
 #include "support/pcap_replay.h"
 #include "support/recording_callback.h"
 #include "support/recording_tracer.h"
+#include "support/test_data.h"
 #include "support/zip_builder.h"
 
 // A factory with rules of every kind, built through the plug-in's entry point, the frames that
 // fire each of its rules, and scanning them from one or many threads into comparable logs.
 namespace asset_discovery::test {
-
-// A file of tests/data, whole.
-inline std::string ReadDataFile(std::string_view relativePath) {
-  const std::string path = std::string(AD_TEST_DATA_DIR) + "/" + std::string(relativePath);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw std::runtime_error("missing test data " + path);
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // Beside the data rules: a pattern rule for each frame class, groups with param_loc and
 // post-processors, port-only and condition rules, a protocol rule, fingerprints with options and
@@ -395,7 +386,7 @@ inline Bytes BytesOf(std::string_view text) {
 // labels, and frames no rule matches or whose headers are broken.
 inline std::vector<Bytes> EveryClassFrames() {
   const Bytes modbusIdentification =
-      BytesOf("VendorName=Acme ProductCode=M340 Revision=2.70 ProductCode=M580");
+      BytesOf("VendorName=Acme ProductCode=PX340 Revision=2.70 ProductCode=PX580");
   const Bytes wideUser = [] {
     Bytes bytes = BytesOf("USR=");
     for (const char letter : std::string_view("ADMIN")) {
@@ -412,7 +403,7 @@ inline std::vector<Bytes> EveryClassFrames() {
           .Psh()
           .Ack()
           .Ports(80, 49152)
-          .Payload("HTTP/1.1 200 OK\r\nServer: Apache/2.4\r\n\r\n")
+          .Payload("HTTP/1.1 200 OK\r\nServer: httpd-lite/2.4\r\n\r\n")
           .Build(),
       // the longer prefix of vendor 4002, and protocol rule 6001
       Ethernet()

@@ -15,21 +15,10 @@
 #include "factory/asset_discovery_factory.h"
 #include "support/counting_profiler.h"
 #include "support/recording_tracer.h"
+#include "support/test_data.h"
 #include "support/zip_builder.h"
 
 namespace asset_discovery::test {
-
-// A file of tests/data, whole.
-inline std::string ReadDataFile(std::string_view relativePath) {
-  const std::string path = std::string(AD_TEST_DATA_DIR) + "/" + std::string(relativePath);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw std::runtime_error("missing test data " + path);
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // Every rule file of tests/data/rules under rules/, then the features entry at the root.
 inline std::vector<ZipEntry> DataArchiveEntries() {

@@ -15,6 +15,7 @@
 #include "support/frame_builder.h"
 #include "support/recording_callback.h"
 #include "support/recording_tracer.h"
+#include "support/test_data.h"
 #include "support/zip_builder.h"
 
 namespace asset_discovery::test {
@@ -25,17 +26,6 @@ using ::testing::IsEmpty;
 using Line = RecordingTracer::Line;
 
 constexpr int32_t kFailure = static_cast<int32_t>(0x8000004Bu);
-
-std::string ReadDataFile(const std::string& relativePath) {
-  const std::string path = std::string(AD_TEST_DATA_DIR) + "/" + relativePath;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw std::runtime_error("missing test data " + path);
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 Line Debug(const std::string& text) {
   return {kTraceDebug, kAssetDiscoveryPrefix + text};

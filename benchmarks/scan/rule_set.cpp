@@ -65,7 +65,7 @@ void AddRuleFiles(const std::string& folder, const std::vector<std::string>& doc
 
 }  // namespace
 
-RuleSet GenerateRuleSet(const std::filesystem::path& ieeeDirectory) {
+RuleSet GenerateRuleSet(RuleKinds kinds, const std::filesystem::path& ieeeDirectory) {
   RuleSet set;
   const std::vector<AssetRuleSpec> assetRules = AssetRules();
   std::vector<std::string> assetDocuments;
@@ -80,12 +80,15 @@ RuleSet GenerateRuleSet(const std::filesystem::path& ieeeDirectory) {
   }
   std::vector<std::string> fingerprintDocuments;
   uint32_t id = kFirstFingerprintRuleId;
-  for (FingerprintSpec& rule : FingerprintRules()) {
-    rule.id = id++;
-    fingerprintDocuments.push_back(FingerprintRuleYaml(rule));
+  if (kinds.fingerprints) {
+    for (FingerprintSpec& rule : FingerprintRules()) {
+      rule.id = id++;
+      fingerprintDocuments.push_back(FingerprintRuleYaml(rule));
+    }
   }
   set.fingerprintRules = fingerprintDocuments.size();
-  VendorRuleTexts vendors = IeeeVendorRules(ieeeDirectory, kFirstVendorRuleId);
+  VendorRuleTexts vendors =
+      kinds.vendors ? IeeeVendorRules(ieeeDirectory, kFirstVendorRuleId) : VendorRuleTexts{};
   set.vendorRules = vendors.rules.size();
   set.vendorPrefixes = vendors.prefixes;
   set.vendorFiles = std::move(vendors.filesRead);

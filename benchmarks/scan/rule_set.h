@@ -27,6 +27,14 @@ struct RuleSet {
   std::vector<std::filesystem::path> vendorFiles;  // the registry files read; none: no vendors
 };
 
-RuleSet GenerateRuleSet(const std::filesystem::path& ieeeDirectory = kIeeeDataDirectory);
+// Which kinds of rules a set holds besides the asset, protocol and port-only rules, so that the
+// cost of each matcher can be told apart.
+struct RuleKinds {
+  bool fingerprints = true;
+  bool vendors = true;
+};
+
+RuleSet GenerateRuleSet(RuleKinds kinds = {},
+                        const std::filesystem::path& ieeeDirectory = kIeeeDataDirectory);
 
 }  // namespace asset_discovery::bench

@@ -2,21 +2,24 @@
 // generated rule set of field size (asset, protocol, port-only, fingerprint and IEEE vendor
 // rules) scans every frame of a capture, as a host passes them. Beside it raw Hyperscan scans
 // the same payloads with the same class databases, so that the engine's own cost reads as the
-// ratio of the two; and several scanners of the one factory scan on as many threads.
+// ratio of the two, measured on interleaved passes too, also for the engine with parts of the
+// rule set, which shows what each matcher adds; and several scanners of the one factory scan on
+// as many threads.
 //
 // One iteration is one pass over the capture; items are packets, bytes are frame bytes. The
 // captures are read into memory before any clock runs. A capture that is absent (a checkout
 // without the shared collection) is not registered, with a message saying so.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <time.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,25 @@ void SetReportCounters(benchmark::State& state, const CountingCallback& callback
   state.counters["allocs/pkt"] = perPacket(allocations);
 }
 
+void ScanPass(api8::IScanner& scanner, std::span<const api8::Packet> packets) {
+  for (const api8::Packet& packet : packets) {
+    benchmark::DoNotOptimize(scanner.Scan(packet));
+  }
+}
+
+void ScanPass(RawHyperscanScanner& scanner, std::span<const api8::Packet> packets) {
+  for (const api8::Packet& packet : packets) {
+    benchmark::DoNotOptimize(scanner.Scan(packet));
+  }
+}
+
+// The CPU time of the calling thread: time the thread waited for a processor is left out.
+double ThreadSeconds() {
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
 // Each thread scans with a scanner and callback of its own.
 void BM_EngineScan(benchmark::State& state, const Engine* engine, const Capture* capture) {
   CountingCallback callback;
@@ -79,9 +101,7 @@ void BM_EngineScan(benchmark::State& state, const Engine* engine, const Capture*
   const auto packets = capture->replay.Packets();
   const uint64_t allocationsBefore = ThreadAllocations();
   for (auto _ : state) {
-    for (const api8::Packet& packet : packets) {
-      benchmark::DoNotOptimize(scanner->Scan(packet));
-    }
+    ScanPass(*scanner, packets);
   }
   const uint64_t allocations = ThreadAllocations() - allocationsBefore;
   benchmark::DoNotOptimize(callback.TextBytes());
@@ -94,11 +114,39 @@ void BM_RawHyperscan(benchmark::State& state, const Engine* engine, const Captur
   RawHyperscanScanner scanner(*engine->factory->GetAssetDatabase());
   const auto packets = capture->replay.Packets();
   for (auto _ : state) {
-    for (const api8::Packet& packet : packets) {
-      benchmark::DoNotOptimize(scanner.Scan(packet));
-    }
+    ScanPass(scanner, packets);
   }
   SetRates(state, *capture);
+}
+
+// An engine pass and a raw Hyperscan pass in turn on one thread, each timed on the thread's CPU
+// clock, so that both see the same machine: on a loaded machine the speed drifts more from one
+// benchmark to the next than from one pass to the next.
+void BM_EngineOverRaw(benchmark::State& state, const Engine* engine, const Capture* capture) {
+  CountingCallback callback;
+  const std::unique_ptr<api8::IScanner> scanner = engine->factory->CreateScanner(&callback);
+  if (scanner == nullptr) {
+    state.SkipWithError("the factory made no scanner");
+    return;
+  }
+  RawHyperscanScanner raw(*engine->factory->GetAssetDatabase());
+  const auto packets = capture->replay.Packets();
+  double engineSeconds = 0;
+  double rawSeconds = 0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    ScanPass(*scanner, packets);
+    const double middle = ThreadSeconds();
+    ScanPass(raw, packets);
+    engineSeconds += middle - start;
+    rawSeconds += ThreadSeconds() - middle;
+  }
+  benchmark::DoNotOptimize(callback.TextBytes());
+  const double scanned =
+      static_cast<double>(state.iterations()) * static_cast<double>(packets.size());
+  state.counters["engine_pkt/s"] = scanned / engineSeconds;
+  state.counters["raw_pkt/s"] = scanned / rawSeconds;
+  state.counters["engine/raw"] = rawSeconds / engineSeconds;
 }
 
 void PrintRuleSet(const Engine& engine) {
@@ -158,22 +206,52 @@ std::vector<std::unique_ptr<Capture>> LoadCaptures() {
   return captures;
 }
 
-void RegisterBenchmarks(const Engine& engine,
+// The engine with a part of the rule set: what each matcher costs.
+struct PartialEngine {
+  std::string parts;
+  std::unique_ptr<Engine> engine;
+};
+
+std::vector<PartialEngine> CreatePartialEngines(bool withVendors) {
+  std::vector<PartialEngine> engines;
+  engines.push_back({"asset", CreateEngine({.fingerprints = false, .vendors = false})});
+  engines.push_back({"asset+fingerprint", CreateEngine({.fingerprints = true, .vendors = false})});
+  if (withVendors) {
+    engines.push_back({"asset+vendor", CreateEngine({.fingerprints = false, .vendors = true})});
+  }
+  return engines;
+}
+
+benchmark::internal::Benchmark* RegisterScan(const std::string& name, const Engine& engine,
+                                             const Capture& capture) {
+  return benchmark::RegisterBenchmark(name.c_str(), BM_EngineScan, &engine, &capture)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kMinSeconds);
+}
+
+void RegisterRatio(const std::string& name, const Engine& engine, const Capture& capture) {
+  benchmark::RegisterBenchmark(name.c_str(), BM_EngineOverRaw, &engine, &capture)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kMinSeconds);
+}
+
+void RegisterBenchmarks(const Engine& engine, const std::vector<PartialEngine>& partialEngines,
                         const std::vector<std::unique_ptr<Capture>>& captures) {
   for (const auto& capture : captures) {
-    benchmark::RegisterBenchmark(fmt::format("BM_EngineScan/{}", capture->name).c_str(),
-                                 BM_EngineScan, &engine, capture.get())
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(kMinSeconds);
+    RegisterScan(fmt::format("BM_EngineScan/{}", capture->name), engine, *capture);
     benchmark::RegisterBenchmark(fmt::format("BM_RawHyperscan/{}", capture->name).c_str(),
                                  BM_RawHyperscan, &engine, capture.get())
         ->Unit(benchmark::kMillisecond)
         ->MinTime(kMinSeconds);
+    RegisterRatio(fmt::format("BM_EngineOverRaw/{}/all", capture->name), engine, *capture);
+    for (const PartialEngine& partial : partialEngines) {
+      if (partial.engine->factory != nullptr) {
+        RegisterRatio(fmt::format("BM_EngineOverRaw/{}/{}", capture->name, partial.parts),
+                      *partial.engine, *capture);
+      }
+    }
     if (capture->name == kThreadsCapture) {
-      benchmark::RegisterBenchmark(fmt::format("BM_EngineScanThreads/{}", capture->name).c_str(),
-                                   BM_EngineScan, &engine, capture.get())
-          ->Unit(benchmark::kMillisecond)
-          ->MinTime(kMinSeconds)
+      RegisterScan(fmt::format("BM_EngineScanThreads/{}", capture->name), engine, *capture)
           ->UseRealTime()
           ->Threads(1)
           ->Threads(2)
@@ -203,7 +281,9 @@ int main(int argc, char** argv) {
     fmt::print("no capture of the shared collection is present: nothing to run\n");
     return 0;
   }
-  RegisterBenchmarks(*engine, captures);
+  const std::vector<PartialEngine> partialEngines =
+      CreatePartialEngines(!engine->rules.vendorFiles.empty());
+  RegisterBenchmarks(*engine, partialEngines, captures);
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -39,6 +39,6 @@ struct Engine {
   double creationSeconds = 0;
 };
 
-std::unique_ptr<Engine> CreateEngine();
+std::unique_ptr<Engine> CreateEngine(RuleKinds kinds = {});
 
 }  // namespace asset_discovery::bench

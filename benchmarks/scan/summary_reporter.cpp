@@ -6,24 +6,21 @@
 #include <fstream>
 #include <numeric>
 #include <set>
+#include <string_view>
 
 namespace asset_discovery::bench {
 namespace {
 
-constexpr const char* kEngine = "BM_EngineScan/";
-constexpr const char* kRaw = "BM_RawHyperscan/";
-constexpr const char* kThreads = "BM_EngineScanThreads/";
+constexpr std::string_view kEngine = "BM_EngineScan/";
+constexpr std::string_view kRaw = "BM_RawHyperscan/";
+constexpr std::string_view kRatio = "BM_EngineOverRaw/";
+constexpr std::string_view kThreads = "BM_EngineScanThreads/";
 
 double Mean(const std::vector<double>& values) {
   if (values.empty()) {
     return 0;
   }
   return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
-}
-
-double Counter(const benchmark::BenchmarkReporter::Run& run, const char* name) {
-  const auto found = run.counters.find(name);
-  return found == run.counters.end() ? 0 : found->second.value;
 }
 
 std::string LoadAverage() {
@@ -35,8 +32,19 @@ std::string LoadAverage() {
   return fmt::format("{} {} {}", one, five, fifteen);
 }
 
-std::string Rate(double perSecond) {
-  return perSecond > 0 ? fmt::format("{:12.0f}", perSecond) : fmt::format("{:>12}", "-");
+std::string Number(double value, int precision) {
+  return value > 0 ? fmt::format("{:12.{}f}", value, precision) : fmt::format("{:>12}", "-");
+}
+
+// The names after `prefix`, in order.
+std::set<std::string> NamesAfter(std::string_view prefix, const std::vector<std::string>& names) {
+  std::set<std::string> rest;
+  for (const std::string& name : names) {
+    if (name.starts_with(prefix)) {
+      rest.insert(name.substr(prefix.size()));
+    }
+  }
+  return rest;
 }
 
 }  // namespace
@@ -52,64 +60,70 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     if (run.error_occurred) {
       continue;
     }
-    Rates& rates = rates_[{run.run_name.function_name, run.threads}];
-    if (run.run_type == Run::RT_Iteration) {
-      rates.packets.push_back(Counter(run, "items_per_second"));
-      rates.bytes.push_back(Counter(run, "bytes_per_second"));
-    } else if (run.aggregate_name == "median") {
-      rates.medianPackets = Counter(run, "items_per_second");
-      rates.medianBytes = Counter(run, "bytes_per_second");
-    }
-  }
-}
-
-double SummaryReporter::Packets(const Key& key) const {
-  const auto found = rates_.find(key);
-  if (found == rates_.end()) {
-    return 0;
-  }
-  return found->second.medianPackets > 0 ? found->second.medianPackets
-                                         : Mean(found->second.packets);
-}
-
-double SummaryReporter::Bytes(const Key& key) const {
-  const auto found = rates_.find(key);
-  if (found == rates_.end()) {
-    return 0;
-  }
-  return found->second.medianBytes > 0 ? found->second.medianBytes : Mean(found->second.bytes);
-}
-
-void SummaryReporter::PrintCaptures(std::ostream& out) const {
-  std::set<std::string> captures;
-  for (const auto& [key, rates] : rates_) {
-    for (const std::string prefix : {kEngine, kRaw}) {
-      if (key.first.starts_with(prefix)) {
-        captures.insert(key.first.substr(prefix.size()));
+    Counters& counters = counters_[{run.run_name.function_name, run.threads}];
+    for (const auto& [name, counter] : run.counters) {
+      if (run.run_type == Run::RT_Iteration) {
+        counters[name].runs.push_back(counter.value);
+      } else if (run.aggregate_name == "median") {
+        counters[name].median = counter.value;
       }
     }
   }
-  fmt::print(out, "{:<18} {:>12} {:>12} {:>10} {:>12}\n", "capture", "engine pkt/s", "raw pkt/s",
-             "engine/raw", "engine MB/s");
+}
+
+double SummaryReporter::Value(const Key& key, const std::string& counter) const {
+  const auto counters = counters_.find(key);
+  if (counters == counters_.end()) {
+    return 0;
+  }
+  const auto values = counters->second.find(counter);
+  if (values == counters->second.end()) {
+    return 0;
+  }
+  return values->second.median > 0 ? values->second.median : Mean(values->second.runs);
+}
+
+void SummaryReporter::PrintCaptures(std::ostream& out) const {
+  std::vector<std::string> names;
+  for (const auto& [key, counters] : counters_) {
+    names.push_back(key.first);
+  }
+  std::set<std::string> captures = NamesAfter(kEngine, names);
+  captures.merge(NamesAfter(kRaw, names));
+  fmt::print(out, "separate runs:\n{:<32} {:>12} {:>12} {:>12} {:>12}\n", "capture", "engine pkt/s",
+             "raw pkt/s", "engine MB/s", "raw MB/s");
   for (const std::string& capture : captures) {
-    const double engine = Packets({kEngine + capture, 1});
-    const double raw = Packets({kRaw + capture, 1});
-    const std::string ratio =
-        engine > 0 && raw > 0 ? fmt::format("{:10.3f}", engine / raw) : fmt::format("{:>10}", "-");
-    fmt::print(out, "{:<18} {} {} {} {:12.1f}\n", capture, Rate(engine), Rate(raw), ratio,
-               Bytes({kEngine + capture, 1}) / 1e6);
+    const Key engine{std::string(kEngine) + capture, 1};
+    const Key raw{std::string(kRaw) + capture, 1};
+    fmt::print(out, "{:<32} {} {} {} {}\n", capture, Number(Value(engine, "items_per_second"), 0),
+               Number(Value(raw, "items_per_second"), 0),
+               Number(Value(engine, "bytes_per_second") / 1e6, 1),
+               Number(Value(raw, "bytes_per_second") / 1e6, 1));
+  }
+}
+
+void SummaryReporter::PrintRatios(std::ostream& out) const {
+  fmt::print(out, "interleaved engine and raw passes on one thread:\n{:<32} {:>12} {:>12} {:>12}\n",
+             "capture/rules", "engine pkt/s", "raw pkt/s", "engine/raw");
+  for (const auto& [key, counters] : counters_) {
+    if (key.first.starts_with(kRatio)) {
+      fmt::print(out, "{:<32} {} {} {}\n", key.first.substr(kRatio.size()),
+                 Number(Value(key, "engine_pkt/s"), 0), Number(Value(key, "raw_pkt/s"), 0),
+                 Number(Value(key, "engine/raw"), 3));
+    }
   }
 }
 
 void SummaryReporter::PrintThreads(std::ostream& out) const {
-  for (const auto& [key, rates] : rates_) {
+  fmt::print(out, "scanners on threads (wall-clock rates):\n");
+  for (const auto& [key, counters] : counters_) {
     if (!key.first.starts_with(kThreads)) {
       continue;
     }
-    const double single = Packets({key.first, 1});
-    const double packets = Packets(key);
-    fmt::print(out, "{} threads:{:<2} {} pkt/s  speed-up {}\n", key.first, key.second,
-               Rate(packets),
+    const double single = Value({key.first, 1}, "items_per_second");
+    const double packets = Value(key, "items_per_second");
+    fmt::print(out, "{:<32} threads:{:<2} {} pkt/s  speed-up {}\n",
+               key.first.substr(kThreads.size()), key.second, Number(packets, 0),
                single > 0 ? fmt::format("{:5.2f}", packets / single) : std::string("-"));
   }
 }
@@ -121,6 +135,7 @@ void SummaryReporter::Finalize() {
   fmt::print(out, "load average at start: {:.2f}, at end: {}; {} CPUs\n",
              fmt::join(startLoad_, " "), LoadAverage(), benchmark::CPUInfo::Get().num_cpus);
   PrintCaptures(out);
+  PrintRatios(out);
   PrintThreads(out);
 }
 

@@ -11,10 +11,11 @@
 
 namespace asset_discovery::bench {
 
-// The console report, followed by a summary of the scan benchmarks: per capture the packets per
-// second of the engine and of raw Hyperscan and their ratio, and the speed-up of the threaded
-// runs over one thread. With repetitions the medians are used, else the mean of the runs. The
-// load of the machine at the start and at the end is shown beside them.
+// The console report, followed by a summary of the scan benchmarks: per capture the packets and
+// bytes per second of the engine and of raw Hyperscan, the engine/raw ratios of the interleaved
+// runs (the whole rule set and its parts), and the speed-up of the threaded runs over one
+// thread. With repetitions the medians are used, else the mean of the runs. The load of the
+// machine at the start and at the end is shown beside them.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   bool ReportContext(const Context& context) override;
@@ -22,21 +23,21 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void Finalize() override;
 
  private:
-  struct Rates {
-    std::vector<double> packets;  // per second, one per run
-    std::vector<double> bytes;
-    double medianPackets = 0;  // from the median aggregate; 0 without repetitions
-    double medianBytes = 0;
+  struct Values {
+    std::vector<double> runs;  // one per run
+    double median = 0;         // from the median aggregate; 0 without repetitions
   };
-  // By {benchmark family and capture, threads}.
+  // By {benchmark name without its options, threads}, then by counter name.
   using Key = std::pair<std::string, int64_t>;
+  using Counters = std::map<std::string, Values>;
 
-  double Packets(const Key& key) const;
-  double Bytes(const Key& key) const;
+  // The median, else the mean of the runs; 0 when the benchmark or counter is missing.
+  double Value(const Key& key, const std::string& counter) const;
   void PrintCaptures(std::ostream& out) const;
+  void PrintRatios(std::ostream& out) const;
   void PrintThreads(std::ostream& out) const;
 
-  std::map<Key, Rates> rates_;
+  std::map<Key, Counters> counters_;
   std::vector<double> startLoad_;
 };
 

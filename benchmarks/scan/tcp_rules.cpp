@@ -545,10 +545,15 @@ void AddBannerRules(std::vector<AssetRuleSpec>& rules) {
 
 void AddTlsRules(std::vector<AssetRuleSpec>& rules) {
   rules.push_back(ProtocolRule("tls", {"tcp"}, "^\\x16\\x03[\\x00-\\x04].{2}[\\x01\\x02]", "s"));
-  AssetRuleSpec sni = PatternRule("TLS server name", {"tcp"}, {"dst_ip", "server", "", ""},
-                                  "^\\x16\\x03[\\x01-\\x03].{2}\\x01.+\\x00\\x00.{4}\\x00", "s");
+  // The server_name extension: type 0, its length, the list length, name type 0, the name
+  // length, then the name; the lengths hold for names shorter than 250 bytes.
+  constexpr const char* kServerName =
+      "\\x00\\x00\\x00[\\x06-\\xff]\\x00[\\x04-\\xfd]\\x00\\x00[\\x01-\\xfa]";
+  AssetRuleSpec sni =
+      PatternRule("TLS server name", {"tcp"}, {"dst_ip", "server", "", ""},
+                  fmt::format("^\\x16\\x03[\\x01-\\x03].{{2}}\\x01.+{}[a-z0-9]", kServerName), "s");
   sni.assets.push_back(
-      Captured("AssetKey_HostName", "\\x00\\x00.{2}.{2}\\x00.{2}([a-z0-9][a-z0-9.-]{2,120})"));
+      Captured("AssetKey_HostName", fmt::format("{}([a-z0-9][a-z0-9.-]{{2,249}})", kServerName)));
   rules.push_back(std::move(sni));
   AssetRuleSpec certificate = PatternRule("TLS certificate subject", {"tcp"}, kTcpServer,
                                           "\\x55\\x04\\x03[\\x0c\\x13][\\x01-\\x7f]", "s");

@@ -100,6 +100,11 @@ void AssetDatabase::AddRule(const AssetRule& rule) {
 
 void AssetDatabase::AddPortKey(uint32_t key) {
   portKeys_[key].insert(ruleCount_);
+  const std::size_t word = key / 64;
+  if (word >= portKeyBits_.size()) {
+    portKeyBits_.resize(word + 1);
+  }
+  portKeyBits_[word] |= uint64_t{1} << (key % 64);
 }
 
 void AssetDatabase::Compile() {
@@ -113,7 +118,7 @@ void AssetDatabase::Compile() {
   }
 }
 
-const RuleIndexSet* AssetDatabase::FindPortKey(uint32_t key) const {
+const RuleIndexSet* AssetDatabase::FindFiledPortKey(uint32_t key) const {
   const auto found = portKeys_.find(key);
   return found == portKeys_.end() ? nullptr : &found->second;
 }

@@ -59,8 +59,15 @@ class AssetDatabase {
   uint32_t RuleCount() const noexcept { return ruleCount_; }
   // The rule stored under `index`; throws std::out_of_range when index >= RuleCount().
   const AssetRule& Rule(uint32_t index) const { return assetRules_.at(index); }
-  // The rules filed under `key`, or null when none is.
-  const RuleIndexSet* FindPortKey(uint32_t key) const;
+  // The rules filed under `key`, or null when none is. Every TCP and UDP packet asks twice, and
+  // almost always in vain: a bit per key answers most misses without the search.
+  const RuleIndexSet* FindPortKey(uint32_t key) const {
+    const std::size_t word = key / 64;
+    if (word >= portKeyBits_.size() || ((portKeyBits_[word] >> (key % 64)) & 1u) == 0) {
+      return nullptr;
+    }
+    return FindFiledPortKey(key);
+  }
   const PortKeyTable& PortKeys() const noexcept { return portKeys_; }
   // Throws std::out_of_range when protocolClass >= ClassCount().
   const HyperscanDatabase& ClassDatabase(std::size_t protocolClass) const {
@@ -71,12 +78,14 @@ class AssetDatabase {
   // The index of the first stored rule with the content of `rule`, or nothing.
   std::optional<uint32_t> FindSameContent(const AssetRule& rule, std::size_t contentHash) const;
   void FileRule(const AssetRule& rule);
+  const RuleIndexSet* FindFiledPortKey(uint32_t key) const;
 
   component_framework::ITracer* tracer_;  // not owned
   bool enableCompileProfiling_;
   bool compiled_ = false;
   uint32_t ruleCount_ = 0;
   PortKeyTable portKeys_;
+  std::vector<uint64_t> portKeyBits_;  // bit `key` set for every key of portKeys_
   std::vector<AssetRule> assetRules_;
   std::vector<HyperscanDatabase> classDatabases_;
   const RuleFilter* ruleFilter_;  // not owned

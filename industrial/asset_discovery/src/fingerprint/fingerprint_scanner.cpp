@@ -68,11 +68,14 @@ void FingerprintScanner::Scan(const api8::PacketEndpoint& source, const api8::Pa
     return;
   }
   const api8::PacketFlags flags = packet.packetFlags;
-  if (!IsFingerprintedSegment(api8::TcpHeaderFlagsOf(flags))) {
+  // Read once: most segments are PSH+ACK and pass this test, so the key is built for nearly
+  // every TCP packet.
+  const uint8_t tcpFlags = api8::TcpHeaderFlagsOf(flags);
+  if (!IsFingerprintedSegment(tcpFlags)) {
     return;
   }
-  const FingerprintDatabase::RuleList* rules =
-      fingerprintDatabase_->FindBucket(PacketFingerprintKey(flags));
+  const FingerprintDatabase::RuleList* rules = fingerprintDatabase_->FindBucket(
+      FingerprintKey(IpFlagMaskOf(flags), tcpFlags, flags.Has(api8::PacketFlags::kTcpOptions)));
   if (rules == nullptr) {
     return;
   }

@@ -121,6 +121,7 @@ TEST_F(AssetDatabaseTest, PortOnlyRulesFileEveryPortUnderTheirClasses) {
   EXPECT_THAT(database_.FindPortKey(kUdpKey | 502), Pointee(ElementsAre(1)));
   EXPECT_THAT(database_.FindPortKey(kUdpKey | 102), IsNull());
   EXPECT_THAT(database_.FindPortKey(502), IsNull());
+  EXPECT_THAT(database_.FindPortKey(UINT32_MAX), IsNull());
   EXPECT_EQ(MakePortKey(ProtocolLayer::kTcp, 502), kTcpKey | 502);
   std::vector<uint32_t> keys;
   for (const auto& entry : database_.PortKeys()) {

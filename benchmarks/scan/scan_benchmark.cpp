@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "raw_hyperscan.h"
 #include "scan_callback.h"
 #include "scan_engine.h"
 #include "summary_reporter.h"
+#include "support/allocation_counter.h"
 #include "support/pcap_replay.h"
 
 namespace asset_discovery::bench {

@@ -1,14 +1,11 @@
 // Per-hit cost of reporting a rule hit, for a steady stream of hits of one rule on one payload:
 // time per hit and heap allocations per hit after warm-up. Allocations are counted by replacing
-// the global operator new in this program only.
+// the global operator new in this program only (benchmarks/support).
 #include <benchmark/benchmark.h>
 #include <cf/core/tracer.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,83 +15,9 @@
 #include "scanner/scanner_base.h"
 #include "scanner/scanner_context.h"
 #include "settings/settings_tree.h"
+#include "support/allocation_counter.h"
 #include "support/counting_profiler.h"
 #include "yaml/yaml_tree.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-void* CountedAllocation(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) {
-    return block;
-  }
-  throw std::bad_alloc();
-}
-
-void* CountedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  const auto align = static_cast<std::size_t>(alignment);
-  const std::size_t rounded = (size + align - 1) / align * align;
-  if (void* block = std::aligned_alloc(align, rounded == 0 ? align : rounded)) {
-    return block;
-  }
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return CountedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-  return CountedAllocation(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-  return CountedAlignedAllocation(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-  return CountedAlignedAllocation(size, alignment);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::align_val_t) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, std::align_val_t) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-  std::free(block);
-}
 
 namespace asset_discovery {
 namespace {
@@ -191,13 +114,13 @@ void ReportHits(benchmark::State& state, std::string_view attributeLine,
   }
   const uint64_t callsBefore = setup.callback.calls;
   const uint64_t askedBefore = setup.tracer.asked;
-  const uint64_t allocationsBefore = allocations.load();
+  const uint64_t allocationsBefore = asset_discovery::bench::ThreadAllocations();
   for (auto _ : state) {
     setup.Hit();
   }
   const auto hits = static_cast<double>(state.iterations());
   state.counters["allocs_per_hit"] =
-      static_cast<double>(allocations.load() - allocationsBefore) / hits;
+      static_cast<double>(asset_discovery::bench::ThreadAllocations() - allocationsBefore) / hits;
   state.counters["calls_per_hit"] = static_cast<double>(setup.callback.calls - callsBefore) / hits;
   state.counters["tracer_asked_per_hit"] =
       static_cast<double>(setup.tracer.asked - askedBefore) / hits;
@@ -219,12 +142,13 @@ void IteratorWalk(benchmark::State& state) {
   for (int i = 0; i < kWarmUpHits; ++i) {
     benchmark::DoNotOptimize(walk());
   }
-  const uint64_t allocationsBefore = allocations.load();
+  const uint64_t allocationsBefore = asset_discovery::bench::ThreadAllocations();
   for (auto _ : state) {
     benchmark::DoNotOptimize(walk());
   }
-  state.counters["allocs_per_walk"] = static_cast<double>(allocations.load() - allocationsBefore) /
-                                      static_cast<double>(state.iterations());
+  state.counters["allocs_per_walk"] =
+      static_cast<double>(asset_discovery::bench::ThreadAllocations() - allocationsBefore) /
+      static_cast<double>(state.iterations());
 }
 
 constexpr std::string_view kQuiet = "";

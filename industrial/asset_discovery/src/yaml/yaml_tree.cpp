@@ -130,6 +130,29 @@ void RefuseBadDirectiveLines(std::string_view text) {
   }
 }
 
+// libfyaml 0.7.12 may end the stream early without an error, for example at a plain scalar
+// that begins with ill-formed UTF-8, and so drop the rest of the text. Only zero bytes, where
+// the parser stops by design, may be left unread.
+void RefuseUnreadRest(const fy_event& streamEnd, std::string_view text) {
+  const fy_mark* mark = fy_event_start_mark(const_cast<fy_event*>(&streamEnd));
+  if (mark == nullptr || mark->input_pos >= text.size() ||
+      text.find_first_not_of('\0', mark->input_pos) == std::string_view::npos) {
+    return;
+  }
+  // The mark's own line and column do not always match its position; count them here.
+  const std::string_view read = text.substr(0, mark->input_pos);
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t at = 0; at < read.size(); ++at) {
+    if (read[at] == '\n' || (read[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) {
+      ++line;
+      lineStart = at + 1;
+    }
+  }
+  throw std::runtime_error(fmt::format("{}:{}: error: the text cannot be read from here on", line,
+                                       read.size() - lineStart + 1));
+}
+
 // One libfyaml event parser over one text, with its diagnostics collected instead of printed.
 class EventParser {
  public:
@@ -535,6 +558,9 @@ YamlTree ParseYaml(std::string_view text) {
   // malformed text fails wherever its error lies.
   int documents = 0;
   while (const EventParser::Event event = parser.Next()) {
+    if (event->type == FYET_STREAM_END) {
+      RefuseUnreadRest(*event, text);
+    }
     if (event->type == FYET_DOCUMENT_START) {
       ++documents;
     }

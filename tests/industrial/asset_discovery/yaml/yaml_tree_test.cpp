@@ -335,6 +335,29 @@ TEST(YamlTreeTest, WellFormedDirectiveLinesStillParse) {
   EXPECT_EQ(Show(ParseYaml("a: '%\xC3\xA9'\nb: |\n  %x\n").Root()), "{a: %\xC3\xA9, b: %x\n}");
 }
 
+// The parser of the platform may stop early without an error and drop the rest of the text;
+// a rule file would then lose its later rules without a word.
+TEST(YamlTreeTest, TextTheParserStopsReadingEarlyFails) {
+  struct Case {
+    std::string source;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"asset: 1\nb: \xFF\nc: 3\n", "2:4: error: the text cannot be read from here on"},
+      {"- \xC4rger\n- b\n", "1:3: error: the text cannot be read from here on"},
+      {std::string("a: 1\n\0\0b: 2\n", 12), "2:2: error: the text cannot be read from here on"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.source));
+    EXPECT_EQ(ParseExpectingFailure(c.source).message, c.message);
+  }
+}
+
+TEST(YamlTreeTest, TrailingZeroBytesAreIgnored) {
+  EXPECT_EQ(Show(ParseYaml(std::string("a: 1\n\0", 6)).Root()), "{a: 1}");
+  EXPECT_EQ(Show(ParseYaml(std::string("a: 1\n\0\0\0", 8)).Root()), "{a: 1}");
+}
+
 TEST(YamlTreeTest, AliasExpansionBombFails) {
   std::string text = "l0: &l0 [x, x, x, x, x, x, x, x, x, x]\n";
   for (int level = 1; level <= 9; ++level) {

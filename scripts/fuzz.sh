@@ -6,7 +6,10 @@
 # FUZZ_NO_BUILD=1 skips the build (for several fuzz runs started in parallel after one build).
 # New inputs go to build-fuzz/corpus/<name>/, crashes to build-fuzz/artifacts/<name>/; copy a
 # crash into fuzz/corpus/<name>/ (and a unit test) once it is fixed. A target with a dictionary
-# fuzz/dict/<name>.dict is fuzzed with it.
+# fuzz/dict/<name>.dict is fuzzed with it. Frames of real captures can join the runtime corpus of
+# fuzz_packets (never the committed one):
+#   cmake --build build-fuzz --target make_fuzz_seeds
+#   build-fuzz/make_fuzz_seeds captures build-fuzz/corpus/packets ../shared/captures/*/*.pcap*
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"

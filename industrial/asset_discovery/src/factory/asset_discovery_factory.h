@@ -12,12 +12,12 @@
 #include "fingerprint/fingerprint_database.h"
 #include "localization/localization_index.h"
 #include "localization/protocol_stack_table.h"
+#include "mac_vendor/vendor_database.h"
 #include "rules/rule_area.h"
 #include "rules/rule_filter.h"
 #include "settings/settings_tree.h"
 #include "shared/pdk_context/adapters/api8/asset_discovery_api.h"
 #include "shared/pdk_context/adapters/localization_entry.h"
-#include "vendor/vendor_database.h"
 
 namespace asset_discovery {
 

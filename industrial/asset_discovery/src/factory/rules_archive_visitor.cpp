@@ -13,8 +13,8 @@
 #include "common/trace_message.h"
 #include "factory/asset_discovery_factory.h"
 #include "fingerprint/fingerprint_rules.h"
+#include "mac_vendor/vendor_rules.h"
 #include "rules/keyword_tables.h"
-#include "vendor/vendor_rules.h"
 
 namespace asset_discovery {
 

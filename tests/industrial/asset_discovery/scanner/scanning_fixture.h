@@ -14,6 +14,9 @@
 #include "fingerprint/fingerprint_rules.h"
 #include "fingerprint/fingerprint_scanner.h"
 #include "localization/localization_index.h"
+#include "mac_vendor/vendor_database.h"
+#include "mac_vendor/vendor_rules.h"
+#include "mac_vendor/vendor_scanner.h"
 #include "rules/rule_filter.h"
 #include "scanner/packet_payload.h"
 #include "scanner/scanner.h"
@@ -22,9 +25,6 @@
 #include "support/counting_profiler.h"
 #include "support/recording_callback.h"
 #include "support/recording_tracer.h"
-#include "vendor/vendor_database.h"
-#include "vendor/vendor_rules.h"
-#include "vendor/vendor_scanner.h"
 #include "yaml/yaml_tree.h"
 
 namespace asset_discovery::test {

@@ -1,4 +1,4 @@
-#include "vendor/vendor_database.h"
+#include "mac_vendor/vendor_database.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 #include "common/asset_exception.h"
 #include "common/precondition.h"
 #include "common/trace_levels.h"
+#include "mac_vendor/vendor_rules.h"
 #include "settings/settings_tree.h"
 #include "support/recording_tracer.h"
-#include "vendor/vendor_rules.h"
 
 namespace asset_discovery {
 namespace {

@@ -1,4 +1,4 @@
-#include "vendor/vendor_rules.h"
+#include "mac_vendor/vendor_rules.h"
 
 #include <fmt/format.h>
 
@@ -16,8 +16,8 @@
 #include "common/asset_exception.h"
 #include "common/trace_levels.h"
 #include "common/trace_message.h"
+#include "mac_vendor/byte_jump_hash_table.h"
 #include "rules/rule_common.h"
-#include "vendor/byte_jump_hash_table.h"
 #include "yaml/yaml_convert.h"
 
 namespace asset_discovery::VendorRules {

@@ -1,4 +1,4 @@
-#include "vendor/vendor_scanner.h"
+#include "mac_vendor/vendor_scanner.h"
 
 #include <utility>
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "mac_vendor/vendor_database.h"
 #include "scanner/scanner_base.h"
 #include "scanner/scanner_context.h"
 #include "shared/pdk_context/adapters/api8/asset_discovery_api.h"
-#include "vendor/vendor_database.h"
 
 namespace asset_discovery {
 

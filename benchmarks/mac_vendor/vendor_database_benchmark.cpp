@@ -17,10 +17,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "mac_vendor/vendor_database.h"
+#include "mac_vendor/vendor_rules.h"
 #include "rules/rule_filter.h"
 #include "settings/settings_tree.h"
-#include "vendor/vendor_database.h"
-#include "vendor/vendor_rules.h"
 
 namespace asset_discovery {
 namespace {

@@ -1,4 +1,4 @@
-#include "vendor/vendor_database.h"
+#include "mac_vendor/vendor_database.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "vendor/vendor_rules.h"
+#include "mac_vendor/vendor_rules.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
+#include "mac_vendor/byte_jump_hash_table.h"
+#include "mac_vendor/vendor_rule.h"
 #include "rules/rule_filter.h"
 #include "settings/settings_tree.h"
-#include "vendor/byte_jump_hash_table.h"
-#include "vendor/vendor_rule.h"
 
 namespace asset_discovery {
 

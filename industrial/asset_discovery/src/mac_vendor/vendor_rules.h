@@ -7,7 +7,7 @@
 #include <string>
 
 #include "localization/localization_index.h"
-#include "vendor/vendor_rule.h"
+#include "mac_vendor/vendor_rule.h"
 #include "yaml/yaml_tree.h"
 
 namespace asset_discovery::VendorRules {

@@ -5,8 +5,8 @@
 #include "common/trace_levels.h"
 #include "common/trace_message.h"
 #include "factory/asset_discovery_factory.h"
+#include "reporting/scanner_context.h"
 #include "scanner/scanner.h"
-#include "scanner/scanner_context.h"
 
 namespace asset_discovery {
 

@@ -4,9 +4,9 @@
 
 #include "fingerprint/fingerprint_database.h"
 #include "fingerprint/fingerprint_rule.h"
-#include "scanner/packet_payload.h"
-#include "scanner/scanner_base.h"
-#include "scanner/scanner_context.h"
+#include "reporting/packet_payload.h"
+#include "reporting/scanner_base.h"
+#include "reporting/scanner_context.h"
 #include "shared/pdk_context/adapters/api8/asset_discovery_api.h"
 
 namespace asset_discovery {

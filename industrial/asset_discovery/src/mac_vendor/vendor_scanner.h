@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "mac_vendor/vendor_database.h"
-#include "scanner/scanner_base.h"
-#include "scanner/scanner_context.h"
+#include "reporting/scanner_base.h"
+#include "reporting/scanner_context.h"
 #include "shared/pdk_context/adapters/api8/asset_discovery_api.h"
 
 namespace asset_discovery {

@@ -9,8 +9,8 @@
 #include "asset/asset_scanner.h"
 #include "fingerprint/fingerprint_scanner.h"
 #include "mac_vendor/vendor_scanner.h"
-#include "scanner/packet_payload.h"
-#include "scanner/scanner_context.h"
+#include "reporting/packet_payload.h"
+#include "reporting/scanner_context.h"
 #include "shared/pdk_context/adapters/api8/asset_discovery_api.h"
 
 namespace asset_discovery {

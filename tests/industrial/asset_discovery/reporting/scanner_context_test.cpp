@@ -1,4 +1,4 @@
-#include "scanner/scanner_context.h"
+#include "reporting/scanner_context.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "reporting/scanner_context.h"
 #include "rules/asset_attribute.h"
 #include "rules/asset_host.h"
 #include "rules/common_rule.h"
-#include "scanner/scanner_context.h"
 #include "shared/pdk_context/adapters/api8/asset_discovery_api.h"
 
 namespace asset_discovery {

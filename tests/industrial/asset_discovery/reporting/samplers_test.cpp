@@ -1,4 +1,4 @@
-#include "scanner/samplers.h"
+#include "reporting/samplers.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "scanner/samplers.h"
+#include "reporting/samplers.h"
 
 namespace asset_discovery {
 

@@ -1,4 +1,4 @@
-#include "scanner/samplers.h"
+#include "reporting/samplers.h"
 
 #include <cpuid.h>
 #include <fmt/format.h>

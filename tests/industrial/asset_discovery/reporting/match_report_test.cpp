@@ -1,4 +1,4 @@
-#include "scanner/match_report.h"
+#include "reporting/match_report.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "localization/localization_index.h"
+#include "reporting/scanner_base.h"
 #include "rules/rule_common.h"
-#include "scanner/scanner_base.h"
 #include "settings/settings_tree.h"
 #include "support/counting_profiler.h"
 #include "support/recording_callback.h"

@@ -1,4 +1,4 @@
-#include "scanner/match_report.h"
+#include "reporting/match_report.h"
 
 #include <fmt/format.h>
 

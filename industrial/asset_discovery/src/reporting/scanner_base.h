@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "reporting/match_report.h"
+#include "reporting/packet_payload.h"
+#include "reporting/scanner_context.h"
 #include "rules/asset_attribute.h"
 #include "rules/common_rule.h"
-#include "scanner/match_report.h"
-#include "scanner/packet_payload.h"
-#include "scanner/scanner_context.h"
 #include "shared/pdk_context/adapters/api8/asset_discovery_api.h"
 
 namespace asset_discovery {

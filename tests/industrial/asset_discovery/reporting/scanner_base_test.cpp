@@ -1,4 +1,4 @@
-#include "scanner/scanner_base.h"
+#include "reporting/scanner_base.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

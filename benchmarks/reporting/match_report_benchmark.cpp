@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "localization/localization_index.h"
+#include "reporting/scanner_base.h"
+#include "reporting/scanner_context.h"
 #include "rules/rule_common.h"
-#include "scanner/scanner_base.h"
-#include "scanner/scanner_context.h"
 #include "settings/settings_tree.h"
 #include "support/allocation_counter.h"
 #include "support/counting_profiler.h"

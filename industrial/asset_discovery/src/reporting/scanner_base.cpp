@@ -1,9 +1,9 @@
-#include "scanner/scanner_base.h"
+#include "reporting/scanner_base.h"
 
 #include <variant>
 
 #include "common/precondition.h"
-#include "scanner/samplers.h"
+#include "reporting/samplers.h"
 
 namespace asset_discovery {
 

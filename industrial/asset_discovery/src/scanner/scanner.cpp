@@ -31,8 +31,10 @@ constexpr std::size_t kEthernetHeaderSize = 14;
 constexpr std::size_t kMplsLabelSize = 4;
 constexpr std::size_t kShortLlcHeaderSize = 3;
 constexpr std::size_t kLongLlcHeaderSize = 4;
-// Bit 1 of the LLC control byte set: an unnumbered (3-byte) header.
-constexpr uint8_t kLlcUnnumberedControlBit = 0x02;
+// Both low bits of the first LLC control byte set: an unnumbered (U-format) frame, whose control
+// field is one byte. Information and supervisory frames have two control bytes.
+constexpr uint8_t kLlcFormatBits = 0x03;
+constexpr uint8_t kLlcUnnumberedFormat = 0x03;
 
 uint16_t ReadBigEndian16(const uint8_t* bytes) {
   return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
@@ -72,7 +74,8 @@ bool SkipMplsLabels(EthernetHeaderView& view) {
 
 std::size_t LlcHeaderLength(const EthernetHeaderView& view) {
   const uint8_t control = view.region[view.llcOffset + 2];
-  return (control & kLlcUnnumberedControlBit) != 0 ? kShortLlcHeaderSize : kLongLlcHeaderSize;
+  return (control & kLlcFormatBits) == kLlcUnnumberedFormat ? kShortLlcHeaderSize
+                                                            : kLongLlcHeaderSize;
 }
 
 // The payload the host's offsets describe. Offsets outside the frame are the host's fault and

@@ -34,7 +34,7 @@ struct EthernetHeaderView {
   uint16_t typeOrLength = 0;  // the last type or length value read (0x0800 behind MPLS labels)
   bool insideRegion = false;  // false when a header or tag was cut off by the region's end
 
-  // Whether an LLC header (3 bytes when bit 1 of its control byte is set, else 4) starts at
+  // Whether an LLC header (3 bytes for an unnumbered frame, control bits 11, else 4) starts at
   // llcOffset and typeOrLength, taken as the 802.3 length, covers it and ends inside the region.
   bool HasLlcPayload() const noexcept;
   // The bytes the 802.3 length counts behind the LLC header; empty unless HasLlcPayload().

@@ -112,5 +112,45 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+struct ControlCase {
+  const char* what;
+  Bytes llcHeader;  // DSAP, SSAP and the control field
+  std::size_t headerLength;
+};
+
+// Unnumbered frames (both low control bits set) have one control byte; information frames
+// (bit 0 clear, bit 1 the low bit of the send sequence) and supervisory frames (bits 01) two.
+TEST(EthernetHeaderLlcTest, ControlFieldFormatSetsTheHeaderLength) {
+  const std::vector<ControlCase> cases = {
+      {"U-frame UI, 0x03", {0xF0, 0xF0, 0x03}, 3},
+      {"U-frame SABME, 0x6F", {0xF0, 0xF0, 0x6F}, 3},
+      {"I-frame, send sequence 1, 0x02", {0xF0, 0xF0, 0x02, 0x00}, 4},
+      {"I-frame, send sequence 127, 0xFE", {0xF0, 0xF0, 0xFE, 0x00}, 4},
+      {"S-frame RR, 0x01", {0xF0, 0xF1, 0x01, 0x01}, 4},
+      {"I-frame, send sequence 0, 0x00", {0xF0, 0xF0, 0x00, 0x02}, 4},
+  };
+  const std::string payload = "NetBIOS";
+  for (const auto& [what, llcHeader, headerLength] : cases) {
+    Bytes llc = llcHeader;
+    llc.insert(llc.end(), payload.begin(), payload.end());
+    const auto length = static_cast<uint8_t>(llc.size());
+    Bytes region = Raw({0x00, length});
+    region.insert(region.end(), llc.begin(), llc.end());
+    region.resize(60, 0);  // padding behind the 802.3 length
+
+    const EthernetHeaderView view = ParseEthernetHeader(region.data(), region.size());
+    ASSERT_TRUE(view.HasLlcPayload()) << what;
+    const std::span<const uint8_t> found = view.LlcPayload();
+    EXPECT_EQ(std::string(found.begin(), found.end()), payload) << what;
+    EXPECT_EQ(found.data() - region.data(), static_cast<std::ptrdiff_t>(14 + headerLength)) << what;
+
+    // An 802.3 length that covers the control byte but not a second one: no payload for the
+    // two-byte formats.
+    region[13] = 3;
+    EXPECT_EQ(ParseEthernetHeader(region.data(), region.size()).HasLlcPayload(), headerLength == 3)
+        << what;
+  }
+}
+
 }  // namespace
 }  // namespace asset_discovery::test

@@ -26,7 +26,8 @@ std::string CompileWinSize(uint32_t id, const YamlTextMatrix& sizes, const YamlT
 
 // One window-size expression, the whole text: "%N" (a multiple of N), "mss*N" (N times the MSS
 // option of the same segment; needs "mss" in `options`) or "mtu*N" (N times one of the MTUs,
-// each at most 9000). N below 65536. The result has no enclosing parentheses.
+// each at most 9000). N below 65536, written in decimal. The result has no enclosing
+// parentheses.
 std::string CompileWinSizeExpression(uint32_t id, const std::string& expression,
                                      const YamlTextList& options, const YamlIntList& mtu);
 
@@ -39,9 +40,15 @@ void ParseTcpOption(uint32_t id, const std::string& entry, std::string& name, st
 // or the empty text when the list has none. Refuses an entry whose name is not a TCP option.
 std::string FindTcpOptionValue(uint32_t id, std::string_view name, const YamlTextList& options);
 
-// The option layout: the data offset, each option's kind (and value when given) at its place,
-// and, for "eol+N", the end-of-options byte and N zero padding bytes after all other options.
+// The option layout: the data offset, each option's kind (and value when given, in decimal) at
+// its place, and, for "eol+N", the end-of-options byte and N zero padding bytes after all other
+// options.
 std::string CompileTcpOptions(uint32_t id, const YamlTextList& options);
+
+// The TCP data offset, in 32-bit words, that the option layout requires: its bytes rounded up
+// to whole words, since TCP pads its options so. The number CompileTcpOptions tests; refuses
+// what it refuses.
+int TcpDataOffsetWords(uint32_t id, const YamlTextList& options);
 
 // Tests for the quirks words, joined by " and "; the masks are those of the rule's "ip_flags"
 // and "tcp_flags" (kIpFlag*, kTcpFlag* bits), which some quirks require or exclude.

@@ -72,7 +72,8 @@ void CheckPresence(uint32_t id, const std::string& ttlPiece, const FingerprintPa
 }
 
 // Every piece in its place in the joined text, then the features on untagged and on 802.1Q
-// tagged frames alike (the filter language shifts the header offsets behind "vlan").
+// tagged frames alike (the filter language shifts the header offsets behind "vlan"; the padding,
+// measured from the frame's start, gets its own text for each).
 std::string BuildFilterText(uint32_t id, uint8_t ipMask, uint8_t tcpMask,
                             const FingerprintParams& params) {
   const std::string ttlPiece = CompileTtl(id, params.ttl);
@@ -82,14 +83,22 @@ std::string BuildFilterText(uint32_t id, uint8_t ipMask, uint8_t tcpMask,
   const std::string quirksPiece = CompileQuirks(id, ipMask, tcpMask, params.quirks);
   const std::string payloadPiece = ExpandBpfMacros(id, params.tcpPayload, TcpPayloadMacroTable());
   const std::string paddingPiece = ExpandBpfMacros(id, params.ethPadding, EthPaddingMacroTable());
+  const std::string taggedPaddingPiece =
+      ExpandBpfMacros(id, params.ethPadding, TaggedEthPaddingMacroTable());
+  // Alone, so that a text such as "ip) or (ip" cannot reach out of its parentheses.
+  ValidateBpf(id, params.filter, params.filter);
   CheckPresence(id, ttlPiece, params);
 
-  std::string joined;
-  for (const std::string* piece : {&ttlPiece, &winSizePiece, &optionsPiece, &quirksPiece,
-                                   &payloadPiece, &paddingPiece, &params.filter}) {
-    JoinFilters(joined, *piece);
-  }
-  return fmt::format("(ip and ({0})) or (vlan and ({0}))", joined);
+  auto join = [&](const std::string& padding) {
+    std::string joined;
+    for (const std::string* piece : {&ttlPiece, &winSizePiece, &optionsPiece, &quirksPiece,
+                                     &payloadPiece, &padding, &params.filter}) {
+      JoinFilters(joined, *piece);
+    }
+    return joined;
+  };
+  return fmt::format("(ip and ({0})) or (vlan and ({1}))", join(paddingPiece),
+                     join(taggedPaddingPiece));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fingerprint/bpf_filter_builder.h"
+#include "fingerprint/filter_numbers.h"
 #include "fingerprint/fingerprint_error.h"
 #include "rules/rule_vocabulary.h"
 
@@ -78,6 +79,49 @@ void AppendEolTests(int offset, int padding, std::string& tests) {
   }
 }
 
+// The tests of an option layout and the offset of the first byte behind it.
+struct OptionLayout {
+  std::string tests;
+  int end = kFirstOptionOffset;
+};
+
+OptionLayout LayOutOptions(uint32_t id, const YamlTextList& options) {
+  OptionLayout layout;
+  std::string& tests = layout.tests;
+  bool eolSeen = false;
+  int padding = 0;
+  for (const std::string& entry : options) {
+    const OptionEntryParts parts = ReadOptionEntry(id, entry);
+    if (parts.name == "eol") {
+      if (eolSeen) {
+        ThrowAssetException(
+            "Invalid fingerprint rule format. Eol already defined for rule id \"{}\"", id);
+      }
+      padding = ReadEolPadding(id, entry, parts);
+      eolSeen = true;
+      continue;
+    }
+    fmt::format_to(std::back_inserter(tests), "{0}tcp[{1}] == {2})", AndOpening(tests), layout.end,
+                   static_cast<unsigned>(parts.info.kind));
+    if (!parts.number.empty() && parts.info.kind != kTcpOptionNop.kind) {
+      fmt::format_to(std::back_inserter(tests), " and (tcp[{0}:{1}] == {2})",
+                     layout.end + kValueOffset, static_cast<unsigned>(parts.info.valueSize),
+                     DecimalNumberText(parts.number));
+    }
+    layout.end += parts.info.length;
+  }
+  if (eolSeen) {
+    AppendEolTests(layout.end, padding, tests);
+    layout.end += padding + 1;
+  }
+  return layout;
+}
+
+// TCP pads its options to whole 32-bit words, so a layout ending inside a word still takes it.
+int DataOffsetWords(int layoutEnd) {
+  return (layoutEnd + 3) / 4;
+}
+
 }  // namespace
 
 void ParseTcpOption(uint32_t id, const std::string& entry, std::string& name, std::string& op,
@@ -110,37 +154,14 @@ std::string FindTcpOptionValue(uint32_t id, std::string_view name, const YamlTex
   return {};
 }
 
+int TcpDataOffsetWords(uint32_t id, const YamlTextList& options) {
+  return DataOffsetWords(LayOutOptions(id, options).end);
+}
+
 std::string CompileTcpOptions(uint32_t id, const YamlTextList& options) {
-  int offset = kFirstOptionOffset;
-  std::string tests;
-  bool eolSeen = false;
-  int padding = 0;
-  for (const std::string& entry : options) {
-    const OptionEntryParts parts = ReadOptionEntry(id, entry);
-    if (parts.name == "eol") {
-      if (eolSeen) {
-        ThrowAssetException(
-            "Invalid fingerprint rule format. Eol already defined for rule id \"{}\"", id);
-      }
-      padding = ReadEolPadding(id, entry, parts);
-      eolSeen = true;
-      continue;
-    }
-    fmt::format_to(std::back_inserter(tests), "{0}tcp[{1}] == {2})", AndOpening(tests), offset,
-                   static_cast<unsigned>(parts.info.kind));
-    if (!parts.number.empty() && parts.info.kind != kTcpOptionNop.kind) {
-      fmt::format_to(std::back_inserter(tests), " and (tcp[{0}:{1}] == {2})", offset + kValueOffset,
-                     static_cast<unsigned>(parts.info.valueSize), parts.number);
-    }
-    offset += parts.info.length;
-  }
-  if (eolSeen) {
-    AppendEolTests(offset, padding, tests);
-    offset += padding + 1;
-  }
-  // The data offset counts 32-bit words; a layout that is not a multiple of four rounds down.
-  return fmt::format("((tcp[12] >> 4) == {0}){1}{2}", offset / 4,
-                     offset > kFirstOptionOffset ? " and " : "", tests);
+  const OptionLayout layout = LayOutOptions(id, options);
+  return fmt::format("((tcp[12] >> 4) == {0}){1}{2}", DataOffsetWords(layout.end),
+                     layout.end > kFirstOptionOffset ? " and " : "", layout.tests);
 }
 
 }  // namespace asset_discovery::FingerprintRules

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fingerprint/bpf_filter_builder.h"
+#include "fingerprint/filter_numbers.h"
 #include "fingerprint/fingerprint_error.h"
 
 namespace asset_discovery::FingerprintRules {
@@ -182,7 +183,7 @@ std::string CompileWinSizeExpression(uint32_t id, const std::string& expression,
         id);
   }
   if (prefix.empty() && op == "%") {
-    return fmt::format("{0} % {1} == 0", kWindowField, numberText);
+    return fmt::format("{0} % {1} == 0", kWindowField, DecimalNumberText(numberText));
   }
   if (prefix == "mss" && op == "*") {
     const std::string location = FindTcpOptionValue(id, "mss", options);
@@ -190,7 +191,7 @@ std::string CompileWinSizeExpression(uint32_t id, const std::string& expression,
       ThrowAssetException(
           "Invalid fingerprint rule format. Missing tcp option \"mss\" for rule id \"{}\"", id);
     }
-    return fmt::format("{0} == {1} * {2}", kWindowField, location, numberText);
+    return fmt::format("{0} == {1} * {2}", kWindowField, location, DecimalNumberText(numberText));
   }
   if (prefix == "mtu" && op == "*") {
     return CompileMtuMultiples(id, number, mtu);

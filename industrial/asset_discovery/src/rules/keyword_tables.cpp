@@ -160,6 +160,12 @@ const BpfMacroTable& EthPaddingMacroTable() {
   return table;
 }
 
+const BpfMacroTable& TaggedEthPaddingMacroTable() {
+  // Behind "vlan" the filter language shifts ip[] by the 4-byte tag but not ether[].
+  static const BpfMacroTable table{{"padding_offset", "(18 + ip[2:2])"}};
+  return table;
+}
+
 const BpfMacroTable& TcpPayloadMacroTable() {
   // The TCP header length in bytes.
   static const BpfMacroTable table{{"payload_offset", "((tcp[12] >> 4) * 4)"}};

@@ -54,6 +54,8 @@ const KeywordTable<uint8_t>& TcpFlagTable();  // kTcpFlag* bits
 const KeywordTable<TcpOptionInfo>& TcpOptionTable();
 const KeywordTable<Quirk>& QuirkTable();
 const BpfMacroTable& EthPaddingMacroTable();  // for "eth_padding" texts only
+// For "eth_padding" texts on frames with one 802.1Q tag, which moves the datagram's end.
+const BpfMacroTable& TaggedEthPaddingMacroTable();
 const BpfMacroTable& TcpPayloadMacroTable();  // for "tcp_payload" texts only
 
 }  // namespace asset_discovery

@@ -209,5 +209,88 @@ TEST(FingerprintFilterMatchTest, WholeRuleOfEveryPiece) {
       });
 }
 
+// Rule files write decimal numbers; the filter language would read a leading zero as octal.
+TEST(FingerprintFilterMatchTest, NumbersWithLeadingZerosMeanTheirDecimalValue) {
+  const std::string ttl = CompileTtl(kId, {{64}});
+  auto mssSegment = [](uint16_t mss, uint16_t window) {
+    return Syn().TcpOptions(TcpOptionList().Mss(mss)).Window(window).Build();
+  };
+  auto wsSegment = [](uint8_t shift) {
+    return Syn().TcpOptions(TcpOptionList().WindowScale(shift)).Build();
+  };
+  struct RuleCase {
+    const char* what;
+    std::string piece;
+    std::vector<FrameCase> frames;
+  };
+  const std::vector<RuleCase> rules = {
+      {"option value mss=01460",
+       CompileTcpOptions(kId, {"mss=01460"}),
+       {{"mss 1460", mssSegment(1460, 100), true},
+        {"mss 816 (octal 1460)", mssSegment(816, 100), false}}},
+      {"option value ws=010",
+       CompileTcpOptions(kId, {"ws=010"}),
+       {{"ws 10", wsSegment(10), true}, {"ws 8", wsSegment(8), false}}},
+      {"option value ws=08", CompileTcpOptions(kId, {"ws=08"}), {{"ws 8", wsSegment(8), true}}},
+      {"window mss*010",
+       CompileWinSize(kId, {{"mss*010"}}, {"mss"}, {}),
+       {{"ten times the mss", mssSegment(100, 1000), true},
+        {"eight times the mss", mssSegment(100, 800), false}}},
+      {"window mtu*02",
+       CompileWinSize(kId, {{"mtu*02"}}, {}, {1500}),
+       {{"window 3000", Syn().Window(3000).Build(), true}}},
+      {"window %08",
+       CompileWinSize(kId, {{"%08"}}, {}, {}),
+       {{"window 16", Syn().Window(16).Build(), true},
+        {"window 20", Syn().Window(20).Build(), false}}},
+      {"window % 010",
+       CompileWinSize(kId, {{"% 010"}}, {}, {}),
+       {{"window 20", Syn().Window(20).Build(), true},
+        {"window 16", Syn().Window(16).Build(), false}}},
+  };
+  for (const RuleCase& rule : rules) {
+    SCOPED_TRACE(rule.what);
+    ExpectVerdicts(RuleFilter({ttl, rule.piece}), rule.frames);
+  }
+}
+
+// TCP pads the options to whole 32-bit words, so the header of a short layout takes the word.
+TEST(FingerprintFilterMatchTest, OptionLayoutsOfOneToFourBytesMatchTheirPaddedHeaders) {
+  struct LayoutCase {
+    YamlTextList options;
+    std::vector<FrameCase> frames;
+  };
+  auto segment = [](const TcpOptionList& list) { return Syn().TcpOptions(list).Build(); };
+  const std::vector<LayoutCase> layouts = {
+      {{"nop"},
+       {{"nop, padded", segment(TcpOptionList().Nop()), true},
+        {"mss", segment(TcpOptionList().Mss(1460)), false},
+        {"no options", Syn().Build(), false}}},
+      {{"sok"},
+       {{"sok, padded", segment(TcpOptionList().SackPermitted()), true},
+        {"nop, nop, sok", segment(TcpOptionList().Nop().Nop().SackPermitted()), false}}},
+      {{"nop", "nop"},
+       {{"two nops, padded", segment(TcpOptionList().Nop().Nop()), true},
+        {"two nops and eight bytes more",
+         segment(TcpOptionList().Nop().Nop().Raw({0, 0, 0, 0, 0, 0})), false}}},
+      {{"ws=7"},
+       {{"ws 7, padded", segment(TcpOptionList().WindowScale(7)), true},
+        {"ws 6", segment(TcpOptionList().WindowScale(6)), false}}},
+      {{"nop", "ws=7"},
+       {{"nop, ws 7", segment(TcpOptionList().Nop().WindowScale(7)), true},
+        {"ws 7, nop", segment(TcpOptionList().WindowScale(7).Nop()), false}}},
+      {{"mss"},
+       {{"mss", segment(TcpOptionList().Mss(536)), true},
+        {"mss and four bytes more", segment(TcpOptionList().Mss(536).Nop()), false}}},
+      {{"eol+0"},
+       {{"eol alone", segment(TcpOptionList().Eol()), true},
+        {"no options, a zero payload byte", Syn().Payload(Bytes{0}).Build(), false}}},
+  };
+  for (const auto& [options, frames] : layouts) {
+    SCOPED_TRACE(options.front());
+    ExpectVerdicts(RuleFilter({CompileTtl(kId, {{64}}), CompileTcpOptions(kId, options)}), frames);
+  }
+}
+
 }  // namespace
 }  // namespace asset_discovery::test

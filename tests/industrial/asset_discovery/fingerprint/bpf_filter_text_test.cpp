@@ -80,9 +80,12 @@ TEST(CompileWinSizeTest, BuildsValuesRangesAndExpressions) {
        {},
        "(tcp[14:2] == 1) or (tcp[14:2] == 2) or (tcp[14:2] == 65535)"},
       {{{"%8"}}, {}, {}, "(tcp[14:2] % 8 == 0)"},
-      {{{"% 08"}}, {}, {}, "(tcp[14:2] % 08 == 0)"},
-      // The location follows the options before "mss"; the number stays as written.
-      {{{"mss*04"}}, {"nop", "nop", "mss"}, {}, "(tcp[14:2] == tcp[24:2] * 04)"},
+      // Numbers are decimal: the filter language would read a leading zero as octal.
+      {{{"% 08"}}, {}, {}, "(tcp[14:2] % 8 == 0)"},
+      // The location follows the options before "mss".
+      {{{"mss*04"}}, {"nop", "nop", "mss"}, {}, "(tcp[14:2] == tcp[24:2] * 4)"},
+      {{{"mss*000"}}, {"mss"}, {}, "(tcp[14:2] == tcp[22:2] * 0)"},
+      {{{"mtu*03"}}, {}, {500}, "((tcp[14:2] == 1500))"},
       {{{"mss * 2"}}, {"nop", "mss=1460"}, {}, "(tcp[14:2] == tcp[23:2] * 2)"},
       {{{"mtu*3"}}, {}, {500, 1000}, "((tcp[14:2] == 1500) or (tcp[14:2] == 3000))"},
       {{{"mtu*1"}}, {}, {9000}, "((tcp[14:2] == 9000))"},
@@ -110,6 +113,10 @@ TEST(CompileWinSizeTest, RefusesBadValuesRangesAndExpressions) {
       {{{"mss%8"}}, {"mss"}, {}, "Bad win size expression \"mss%8\" for rule id \"42\""},
       {{{"*8"}}, {}, {}, "Bad win size expression \"*8\" for rule id \"42\""},
       {{{"8192*2"}}, {}, {}, "Bad win size expression \"8192*2\" for rule id \"42\""},
+      // Numbers other than decimal ones do not read as expressions.
+      {{{"mss*0x10"}}, {"mss"}, {}, "Bad win size expression \"mss*0x10\" for rule id \"42\""},
+      {{{"%0x8"}}, {}, {}, "Bad win size expression \"%0x8\" for rule id \"42\""},
+      {{{"mtu*1e1"}}, {}, {1500}, "Bad win size expression \"mtu*1e1\" for rule id \"42\""},
       {{{"mss*4"}}, {"nop", "ws"}, {}, "Missing tcp option \"mss\" for rule id \"42\""},
       {{{"mss*4"}}, {"MSS"}, {}, "Bad tcp option \"MSS\" for rule id \"42\""},
       {{{"mtu*2"}}, {}, {}, "Missing mtu for rule id \"42\""},
@@ -206,7 +213,7 @@ TEST(CompileTcpOptionsTest, LaysOutOptionsAndEolPadding) {
   const std::vector<OptionsCase> cases = {
       {{}, "((tcp[12] >> 4) == 5)"},
       {{"mss=1460", "nop", "ws=7", "sok", "ts", "eol+1"},
-       "((tcp[12] >> 4) == 10) and (tcp[20] == 2) and (tcp[22:2] == 1460) and (tcp[24] == 1) and "
+       "((tcp[12] >> 4) == 11) and (tcp[20] == 2) and (tcp[22:2] == 1460) and (tcp[24] == 1) and "
        "(tcp[25] == 3) and (tcp[27:1] == 7) and (tcp[28] == 4) and (tcp[30] == 8) and "
        "(tcp[40] == 0)and (tcp[41:1] == 0)"},
       {{"eol+3"},
@@ -214,18 +221,20 @@ TEST(CompileTcpOptionsTest, LaysOutOptionsAndEolPadding) {
       {{"eol+7"},
        "((tcp[12] >> 4) == 7) and (tcp[20] == 0)and (tcp[21:4] == 0)and (tcp[25:2] == 0)and "
        "(tcp[27:1] == 0)"},
-      {{"eol+0"}, "((tcp[12] >> 4) == 5) and (tcp[20] == 0)"},
-      {{"eol + 02"}, "((tcp[12] >> 4) == 5) and (tcp[20] == 0)and (tcp[21:2] == 0)"},
+      {{"eol+0"}, "((tcp[12] >> 4) == 6) and (tcp[20] == 0)"},
+      {{"eol + 02"}, "((tcp[12] >> 4) == 6) and (tcp[20] == 0)and (tcp[21:2] == 0)"},
       // The eol tests come last wherever the entry stands.
       {{"eol+1", "mss"},
-       "((tcp[12] >> 4) == 6) and (tcp[20] == 2) and (tcp[24] == 0)and (tcp[25:1] == 0)"},
-      // A layout that is not a multiple of four rounds the data offset down.
-      {{"nop"}, "((tcp[12] >> 4) == 5) and (tcp[20] == 1)"},
-      // nop takes no value; other values are copied as written, whatever the operator.
+       "((tcp[12] >> 4) == 7) and (tcp[20] == 2) and (tcp[24] == 0)and (tcp[25:1] == 0)"},
+      // A layout that is not a multiple of four takes the whole last word, as TCP pads it.
+      {{"nop"}, "((tcp[12] >> 4) == 6) and (tcp[20] == 1)"},
+      // nop takes no value; other values are written in decimal, whatever the operator.
       {{"nop=5", "mss*01460"},
-       "((tcp[12] >> 4) == 6) and (tcp[20] == 1) and (tcp[21] == 2) and (tcp[23:2] == 01460)"},
-      {{"ts=5"}, "((tcp[12] >> 4) == 7) and (tcp[20] == 8) and (tcp[22:8] == 5)"},
-      {{"sok=1"}, "((tcp[12] >> 4) == 5) and (tcp[20] == 4) and (tcp[22:1] == 1)"},
+       "((tcp[12] >> 4) == 7) and (tcp[20] == 1) and (tcp[21] == 2) and (tcp[23:2] == 1460)"},
+      {{"ws=08"}, "((tcp[12] >> 4) == 6) and (tcp[20] == 3) and (tcp[22:1] == 8)"},
+      {{"ws=00"}, "((tcp[12] >> 4) == 6) and (tcp[20] == 3) and (tcp[22:1] == 0)"},
+      {{"ts=5"}, "((tcp[12] >> 4) == 8) and (tcp[20] == 8) and (tcp[22:8] == 5)"},
+      {{"sok=1"}, "((tcp[12] >> 4) == 6) and (tcp[20] == 4) and (tcp[22:1] == 1)"},
   };
   for (const auto& [options, expected] : cases) {
     SCOPED_TRACE(expected);
@@ -240,11 +249,44 @@ TEST(CompileTcpOptionsTest, PaddingOfTheMaximumCountEndsWithOneByte) {
   EXPECT_TRUE(text.ends_with("and (tcp[269:4] == 0)and (tcp[273:2] == 0)and (tcp[275:1] == 0)"));
 }
 
+struct DataOffsetCase {
+  YamlTextList options;
+  int words;
+};
+
+TEST(TcpDataOffsetWordsTest, RoundsTheLayoutUpToWholeWords) {
+  const std::vector<DataOffsetCase> cases = {
+      {{}, 5},
+      {{"nop"}, 6},
+      {{"sok"}, 6},
+      {{"ws"}, 6},
+      {{"mss"}, 6},
+      {{"mss", "nop"}, 7},
+      {{"eol+0"}, 6},
+      {{"eol+3"}, 6},
+      {{"eol+4"}, 7},
+      {{"mss=1460", "nop", "ws=7", "sok", "ts", "eol+1"}, 11},
+      {{"mss", "sok", "ts", "nop", "ws"}, 10},
+      {{"eol+255"}, 69},
+  };
+  for (const auto& [options, words] : cases) {
+    SCOPED_TRACE(words);
+    EXPECT_EQ(FingerprintRules::TcpDataOffsetWords(kId, options), words);
+    // The number the layout's filter text tests.
+    EXPECT_EQ(CompileTcpOptions(kId, options)
+                  .rfind("((tcp[12] >> 4) == " + std::to_string(words) + ")", 0),
+              0u);
+  }
+  EXPECT_THROW(FingerprintRules::TcpDataOffsetWords(kId, {"mss", "MSS"}), AssetException);
+}
+
 TEST(CompileTcpOptionsTest, RefusesBadEntries) {
   const std::string prefix = "throws: Invalid fingerprint rule format. ";
   const std::vector<OptionsCase> cases = {
       {{"MSS"}, "Bad tcp option \"MSS\" for rule id \"42\""},
       {{"mss=abc"}, "Bad tcp option \"mss=abc\" for rule id \"42\""},
+      {{"mss=0x5b4"}, "Bad tcp option \"mss=0x5b4\" for rule id \"42\""},
+      {{"ws=-1"}, "Bad tcp option \"ws=-1\" for rule id \"42\""},
       {{""}, "Bad tcp option \"\" for rule id \"42\""},
       {{"mss", "sack"}, "Bad tcp option \"sack\" for rule id \"42\""},
       {{"eol+3", "nop", "eol+1"}, "Eol already defined for rule id \"42\""},
@@ -320,6 +362,8 @@ TEST(ExpandBpfMacrosTest, ReplacesEachKeysOwnMacroAndTestCompiles) {
       {"tcp[payload_offset] == 0x16 and tcp[payload_offset + 1] == 3", payload,
        "tcp[((tcp[12] >> 4) * 4)] == 0x16 and tcp[((tcp[12] >> 4) * 4) + 1] == 3"},
       {"ether[padding_offset] != 0", padding, "ether[(14 + ip[2:2])] != 0"},
+      // Behind one 802.1Q tag the datagram ends four bytes later in the frame.
+      {"ether[padding_offset] != 0", &TaggedEthPaddingMacroTable(), "ether[(18 + ip[2:2])] != 0"},
       {"tcp[20] == 1", padding, "tcp[20] == 1"},
       // A macro of the other key stays as written and does not compile.
       {"tcp[padding_offset] == 0", payload,

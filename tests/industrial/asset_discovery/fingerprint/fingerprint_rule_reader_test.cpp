@@ -22,8 +22,13 @@ using FingerprintRules::ParseTcpFlags;
 
 constexpr uint32_t kId = 7;
 
+// The joined pieces for untagged frames and for frames with one 802.1Q tag (the same text
+// unless the rule tests the padding).
+std::string BothFrameForms(const std::string& joined, const std::string& tagged) {
+  return "(ip and (" + joined + ")) or (vlan and (" + tagged + "))";
+}
 std::string BothFrameForms(const std::string& joined) {
-  return "(ip and (" + joined + ")) or (vlan and (" + joined + "))";
+  return BothFrameForms(joined, joined);
 }
 
 // The pieces of kSynRule.
@@ -47,6 +52,7 @@ const std::string kFullOptions =
 const std::string kFullQuirks = "(ip[4:2] != 0) and (tcp[4:4] == 0)";
 const std::string kFullPayload = "tcp[((tcp[12] >> 4) * 4)] == 0x16";
 const std::string kFullPadding = "ether[(14 + ip[2:2])] != 0";
+const std::string kFullTaggedPadding = "ether[(18 + ip[2:2])] != 0";
 
 // A test name made of a case's description.
 const auto CaseName = [](const auto& info) {
@@ -60,6 +66,7 @@ struct FilterTextCase {
   const char* what;
   std::string keys;
   std::string joined;  // the pieces as joined, before they are put into both frame forms
+  std::string tagged;  // the same for tagged frames; empty when equal to `joined`
 };
 
 void PrintTo(const FilterTextCase& filterCase, std::ostream* out) {
@@ -71,7 +78,8 @@ class FilterTextTest : public ::testing::TestWithParam<FilterTextCase> {};
 TEST_P(FilterTextTest, JoinsThePiecesInOrderForBothFrameForms) {
   FingerprintRuleReader reader;
   const FingerprintRule rule = reader.Rule(kId, GetParam().keys);
-  EXPECT_EQ(rule.filterText, BothFrameForms(GetParam().joined));
+  const FilterTextCase& c = GetParam();
+  EXPECT_EQ(rule.filterText, BothFrameForms(c.joined, c.tagged.empty() ? c.joined : c.tagged));
   EXPECT_FALSE(rule.program.empty());
 }
 
@@ -79,17 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
     FingerprintRuleReader, FilterTextTest,
     ::testing::Values(
         FilterTextCase{"required keys only", std::string(kSynRule),
-                       kTtl64 + " and (" + kWin8192 + ") and (" + kNoOptions + ")"},
-        FilterTextCase{"every piece, the filter last", std::string(kFullRule),
-                       kFullTtl + " and (" + kFullWin + ") and (" + kFullOptions + ") and (" +
-                           kFullQuirks + ") and (" + kFullPayload + ") and (" + kFullPadding +
-                           ") and (tcp[13] != 0)"},
+                       kTtl64 + " and (" + kWin8192 + ") and (" + kNoOptions + ")", ""},
+        FilterTextCase{
+            "every piece, the filter last", std::string(kFullRule),
+            kFullTtl + " and (" + kFullWin + ") and (" + kFullOptions + ") and (" + kFullQuirks +
+                ") and (" + kFullPayload + ") and (" + kFullPadding + ") and (tcp[13] != 0)",
+            kFullTtl + " and (" + kFullWin + ") and (" + kFullOptions + ") and (" + kFullQuirks +
+                ") and (" + kFullPayload + ") and (" + kFullTaggedPadding + ") and (tcp[13] != 0)"},
         // An inner list without sizes gives an empty window piece, which adds nothing.
         FilterTextCase{"empty window piece", "ttl: [[64]], tcp_flags: [syn], tcp_win_size: [[]]",
-                       kTtl64 + " and (" + kNoOptions + ")"},
+                       kTtl64 + " and (" + kNoOptions + ")", ""},
         FilterTextCase{"keys of other rule kinds are ignored",
                        std::string(kSynRule) + ", prefilter: {pattern: abc}, protocols: [tcp]",
-                       kTtl64 + " and (" + kWin8192 + ") and (" + kNoOptions + ")"}),
+                       kTtl64 + " and (" + kWin8192 + ") and (" + kNoOptions + ")", ""}),
     CaseName);
 
 TEST(FingerprintRuleReaderTest, ReadsTheCommonPartAndTheKey) {
@@ -267,20 +277,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid fingerprint rule format. Unable to compile bpf for rule id \"7\". "
                     "Native bpf: \"tcp[padding_offset] == 0\". Expr bpf: \"tcp[padding_offset] "
                     "== 0\""},
-        // The filter is taken as written: its macro is not expanded.
+        // The filter is taken as written, its macro not expanded, and compiled alone first.
         FailureCase{"filter that does not compile",
                     std::string(kSynRule) + ", filter: 'tcp[payload_offset] == 1'",
-                    "Invalid fingerprint rule format. Unable to compile bpf-filter for rule id "
-                    "\"7\" (bpf-filter: " +
-                        BothFrameForms(kTtl64 + " and (" + kWin8192 + ") and (" + kNoOptions +
-                                       ") and (tcp[payload_offset] == 1)") +
-                        ")"},
+                    "Invalid fingerprint rule format. Unable to compile bpf for rule id \"7\". "
+                    "Native bpf: \"tcp[payload_offset] == 1\". Expr bpf: \"tcp[payload_offset] "
+                    "== 1\""},
+        // Joined unchecked, it would make the rule accept every IPv4 frame.
+        FailureCase{"filter that escapes its parentheses",
+                    std::string(kSynRule) + ", filter: 'ip) or (ip'",
+                    "Invalid fingerprint rule format. Unable to compile bpf for rule id \"7\". "
+                    "Native bpf: \"ip) or (ip\". Expr bpf: \"ip) or (ip\""},
+        // Like the other pieces, the filter is checked before the presence of the keys.
+        FailureCase{"bad filter without ttl",
+                    "tcp_flags: [syn], tcp_win_size: [[1]], filter: 'tcp['",
+                    "Invalid fingerprint rule format. Unable to compile bpf for rule id \"7\". "
+                    "Native bpf: \"tcp[\". Expr bpf: \"tcp[\""},
         // The filter language has no 8-byte accessor for a timestamp value.
         FailureCase{"timestamp value", std::string(kSynRule) + ", tcp_options: ['ts=5']",
                     "Invalid fingerprint rule format. Unable to compile bpf-filter for rule id "
                     "\"7\" (bpf-filter: " +
                         BothFrameForms(kTtl64 + " and (" + kWin8192 +
-                                       ") and (((tcp[12] >> 4) == 7) and (tcp[20] == 8) and "
+                                       ") and (((tcp[12] >> 4) == 8) and (tcp[20] == 8) and "
                                        "(tcp[22:8] == 5))") +
                         ")"},
         FailureCase{"common keys first", "ttl: [[300]], tcp_flags: [bad], confidence: 0",

@@ -163,6 +163,7 @@ TEST(KeywordTablesTest, TcpOptionsCarryKindLengthAndValueSize) {
 
 TEST(KeywordTablesTest, EachMacroTableHoldsOnlyItsOwnMacro) {
   EXPECT_EQ(EthPaddingMacroTable(), (BpfMacroTable{{"padding_offset", "(14 + ip[2:2])"}}));
+  EXPECT_EQ(TaggedEthPaddingMacroTable(), (BpfMacroTable{{"padding_offset", "(18 + ip[2:2])"}}));
   EXPECT_EQ(TcpPayloadMacroTable(), (BpfMacroTable{{"payload_offset", "((tcp[12] >> 4) * 4)"}}));
 }
 

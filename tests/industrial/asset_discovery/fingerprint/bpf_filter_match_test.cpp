@@ -271,7 +271,7 @@ TEST(FingerprintFilterMatchTest, OptionLayoutsOfOneToFourBytesMatchTheirPaddedHe
         {"nop, nop, sok", segment(TcpOptionList().Nop().Nop().SackPermitted()), false}}},
       {{"nop", "nop"},
        {{"two nops, padded", segment(TcpOptionList().Nop().Nop()), true},
-        {"two nops and eight bytes more",
+        {"two nops and four bytes more",
          segment(TcpOptionList().Nop().Nop().Raw({0, 0, 0, 0, 0, 0})), false}}},
       {{"ws=7"},
        {{"ws 7, padded", segment(TcpOptionList().WindowScale(7)), true},

@@ -100,12 +100,13 @@ void PutLittleEndian(std::string& zip, size_t at, uint64_t value, int byteCount)
 
 struct HeaderLayout {
   const char* signature;
+  size_t flagsAt;  // general purpose bit flag
   size_t sizesAt;  // compressed size, then uncompressed size
   size_t nameLengthAt;
   size_t fixedSize;
 };
-constexpr HeaderLayout kLocalHeader{"PK\3\4", 18, 26, 30};
-constexpr HeaderLayout kCentralHeader{"PK\1\2", 20, 28, 46};
+constexpr HeaderLayout kLocalHeader{"PK\3\4", 6, 18, 26, 30};
+constexpr HeaderLayout kCentralHeader{"PK\1\2", 8, 20, 28, 46};
 
 size_t FindHeader(const std::string& zip, const HeaderLayout& layout, const std::string& path) {
   for (size_t at = zip.find(layout.signature); at != std::string::npos;
@@ -139,6 +140,15 @@ std::string WithDeclaredSize(std::string zip, const std::string& path, uint64_t 
     PutLittleEndian(zip, extraAt + 2, 16, 2);
     PutLittleEndian(zip, extraAt + 4, size, 8);
     PutLittleEndian(zip, extraAt + 12, compressed, 8);
+  }
+  return zip;
+}
+
+// Marks `path` as encrypted the traditional PKWARE way: bit 0 of the flags of both headers.
+std::string WithEncryptionFlag(std::string zip, const std::string& path) {
+  for (const HeaderLayout* layout : {&kLocalHeader, &kCentralHeader}) {
+    const size_t at = FindHeader(zip, *layout, path) + layout->flagsAt;
+    PutLittleEndian(zip, at, Get16(zip, at) | 1U, 2);
   }
   return zip;
 }
@@ -341,6 +351,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                 std::numeric_limits<int64_t>::max());
                       },
                       {"first", "stored"},
+                      kBadEntryData},
+        // No passphrase is ever supplied, so the data cannot be read.
+        MalformedCase{"EncryptedEntry",
+                      [](const std::string& zip) { return WithEncryptionFlag(zip, "stored"); },
+                      {"first"},
                       kBadEntryData},
         MalformedCase{"CorruptedDeflateStream",
                       [](const std::string& zip) {

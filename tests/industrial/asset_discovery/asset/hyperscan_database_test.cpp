@@ -212,19 +212,23 @@ TEST_F(HyperscanDatabaseTest, ReportNamesARefusedPatternAfterGoodOnes) {
 }
 
 TEST_F(HyperscanDatabaseTest, ReportListsEachDistinctPatternSlowestFirst) {
+  // A thousand-byte gap behind an unbounded alternation takes Hyperscan tens of milliseconds or
+  // more to compile, the other patterns a few at most: added last, it must come first.
+  const std::string slow = "(a|b)*c.{1000}d";
   database_.AddPattern("abc", 0, HS_FLAG_SINGLEMATCH);
   database_.AddPattern("d(e|f)+g", 1, HS_FLAG_SINGLEMATCH);
   database_.AddPattern("abc", 2, HS_FLAG_SINGLEMATCH | HS_FLAG_CASELESS);
+  database_.AddPattern(slow, 3, HS_FLAG_SINGLEMATCH);
 
   database_.CompileTimeReport(HS_MODE_BLOCK);
 
   const std::vector<test::RecordingTracer::Line> lines = tracer_.Lines();
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].text, "HyperscanDatabase. Compilation Time Report:");
   std::vector<std::string> patterns;
   std::vector<unsigned long> times;
   for (const auto& line : lines) {
-    EXPECT_EQ(line.level, kTraceInfo);
+    EXPECT_EQ(line.level, 700u);  // the number the host's tracer sees
   }
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::optional<ReportLine> parsed = ParseReportLine(lines[i].text);
@@ -232,7 +236,8 @@ TEST_F(HyperscanDatabaseTest, ReportListsEachDistinctPatternSlowestFirst) {
     times.push_back(parsed->milliseconds);
     patterns.push_back(parsed->pattern);
   }
-  EXPECT_THAT(patterns, UnorderedElementsAre("abc", "d(e|f)+g"));
+  EXPECT_THAT(patterns, UnorderedElementsAre("abc", "d(e|f)+g", slow));
+  EXPECT_EQ(patterns.front(), slow);
   EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend()));
   // The report compiles only for timing: the database is still to be built.
   EXPECT_EQ(database_.Database(), nullptr);

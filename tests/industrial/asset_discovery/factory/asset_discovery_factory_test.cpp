@@ -199,7 +199,7 @@ TEST_P(FactoryFailureTest, EndsCreationWithTheReasonAtLevel300) {
 
   EXPECT_EQ(Create(inputs), nullptr);
   EXPECT_EQ(tracer_.TextsAt(kTraceError), GetParam().errors);
-  EXPECT_EQ(tracer_.Lines().back().level, kTraceError);
+  EXPECT_EQ(tracer_.Lines().back().level, 300u);  // the number the host's tracer sees
   if (GetParam().nothingCompiled) {
     EXPECT_THAT(tracer_.TextsAt(kTraceWarning),
                 ElementsAre(kPrefix + "Databases not compiled, throwing exception"));

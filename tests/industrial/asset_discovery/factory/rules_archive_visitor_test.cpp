@@ -144,7 +144,7 @@ TEST_F(RulesArchiveVisitorTest, ProtocolRuleWithUnknownStackKeyIsIgnoredAtLevel5
   Visit("rules/protocols.yaml", ProtocolRule(7, "profinet") + ProtocolRule(8, "modbus"));
   EXPECT_THAT(tracer_.Lines(),
               ElementsAre(test::RecordingTracer::Line{
-                  kTraceWarning,
+                  500,  // the number the host's tracer sees
                   "[AssetDiscovery] Ignore rule \"Stack 7\" (id=7). Wrong protocol stack table "
                   "key.\n"}));
   EXPECT_THAT(AssetIds(), ElementsAre(8));

@@ -196,6 +196,13 @@ NtlmMessage ChallengeWithTargetInfoAt(std::uint16_t length, std::uint16_t max_le
   return message;
 }
 
+// Target information pointing at a name pair in the header's reserved bytes (32 to 39).
+std::string ChallengeWithNamePairInHeader() {
+  std::string message = ChallengeWithTargetInfoAt(8, 8, 32).Bytes();
+  message.replace(32, 8, AvPair(1, Utf16Le("HI")));
+  return message;
+}
+
 constexpr std::uint32_t kPayload = kAuthHeaderWithVersion;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"three bytes of pairs", ChallengeWithTargetInfoAt(3, 3, 56).Bytes()},
         HostileCase{"empty field", ChallengeWithTargetInfoAt(0, 0, 56).Bytes()},
         HostileCase{"offset inside the header", ChallengeWithTargetInfoAt(12, 12, 47).Bytes()},
+        HostileCase{"name pair inside the header", ChallengeWithNamePairInHeader()},
         HostileCase{"field past the end", ChallengeWithTargetInfoAt(13, 13, 56).Bytes()},
         HostileCase{"maximum beyond the text", ChallengeWithTargetInfoAt(12, 0xFFFF, 56).Bytes()},
         HostileCase{"offset wraps", ChallengeWithTargetInfoAt(12, 12, 0xFFFFFFFC).Bytes()}));

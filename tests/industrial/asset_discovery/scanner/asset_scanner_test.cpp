@@ -84,6 +84,7 @@ TEST_F(AssetScannerTest, PortOnlyRulesAreFoundByEitherPortOfTheirClass) {
       {"tcp 502 to 502", tcp(502, 502), Class::kTcp, {}, {2, 2}},
       {"tcp to 502", tcp(40000, 502), Class::kTcp, {}, {2}},
       {"tcp 102 to 503", tcp(102, 503), Class::kTcp, {}, {3, 3}},
+      {"tcp 502 to 503: the source port's rules first", tcp(502, 503), Class::kTcp, {}, {2, 3}},
       {"udp ports in tcp class", udp(161, 161), Class::kTcp, {}, {}},
       {"tcp in an eth frame", tcp(502, 502), Class::kEth, {}, {}},
       {"neither tcp nor udp", udp(161, 161), Class::kUdp, icmp, {}},
@@ -126,8 +127,10 @@ TEST_F(AssetScannerTest, LlcHeaderConditionReadsOnlyInsideTheFrame) {
     return Ethernet().Llc(0xAA, ssap, 0x03).Payload(payload).Build();
   };
   const Bytes fourBytes = Ethernet().LlcTwoByteControl(0xAA, 0xAA, 0x0300).Payload("world").Build();
-  const auto twoBytesLeft = [](api8::Packet& packet) {
-    packet.l3Offset = static_cast<uint32_t>(packet.frameLength - 2);
+  const auto bytesLeft = [](uint64_t count) {
+    return [count](api8::Packet& packet) {
+      packet.l3Offset = static_cast<uint32_t>(packet.frameLength - count);
+    };
   };
   const auto farOffset = [](api8::Packet& packet) { packet.l3Offset = UINT32_MAX; };
   const std::vector<ScanCase> cases{
@@ -135,7 +138,12 @@ TEST_F(AssetScannerTest, LlcHeaderConditionReadsOnlyInsideTheFrame) {
       {"another ssap", llc(0xAB, "hello"), Class::kLlc, {}, {}},
       {"its four bytes", fourBytes, Class::kLlc, {}, {21}},
       {"three bytes against four", llc(0xAA, "world"), Class::kLlc, {}, {}},
-      {"two bytes left at layer 3", llc(0xAA, "hello"), Class::kLlc, twoBytesLeft, {}},
+      {"two bytes left at layer 3", llc(0xAA, "hello"), Class::kLlc, bytesLeft(2), {}},
+      {"its three bytes at the frame's end",
+       llc(0xAA, "hello\xAA\xAA\x03"),
+       Class::kLlc,
+       bytesLeft(3),
+       {20}},
       {"layer 3 beyond 4 GiB", llc(0xAA, "hello"), Class::kLlc, farOffset, {}},
   };
   ExpectReports(cases);

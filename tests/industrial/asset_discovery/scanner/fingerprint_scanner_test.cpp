@@ -149,10 +149,11 @@ TEST_F(FingerprintScannerTest, FramesShorterThanTheirHeadersAreNotAccepted) {
 
 TEST_F(FingerprintScannerTest, OnlyTcpAndUdpPacketsOfACompiledDatabaseAreTested) {
   const Bytes frame = Segment().Syn().Build();
-  Build();
+  rules_.Fingerprint(Fingerprint(1, "syn"));
+  // The rule's program is built and would accept the frame; only compiling opens the database.
+  scanner_ = FingerprintScanner::Create(rules_.FingerprintDb(), &callback_, rules_.Context());
   EXPECT_THAT(Scan(frame), IsEmpty());
 
-  rules_.Fingerprint(Fingerprint(1, "syn"));
   Build();
   api8::Packet packet = HostPacket(frame);
   EXPECT_THAT(Scan(packet), ElementsAre(1));

@@ -196,8 +196,9 @@ TEST_F(FrameClassificationTest, PayloadOffsetsOutsideTheFrameThrowAfterTheVendor
     uint32_t end;
   };
   const auto length = static_cast<uint32_t>(frame.size());
-  for (const Offsets offsets : {Offsets{length + 1, length + 1}, Offsets{10, 9},
-                                Offsets{0, length + 1}, Offsets{UINT32_MAX, 0}}) {
+  for (const Offsets offsets :
+       {Offsets{length + 1, length + 1}, Offsets{10, 9}, Offsets{0, length + 1},
+        Offsets{10, length + 1}, Offsets{UINT32_MAX, 0}}) {
     SCOPED_TRACE(testing::Message() << offsets.begin << " to " << offsets.end);
     api8::Packet packet = HostPacket(frame);
     packet.payloadBegin = offsets.begin;

@@ -27,8 +27,9 @@ using Line = RecordingTracer::Line;
 
 constexpr int32_t kFailure = static_cast<int32_t>(0x8000004Bu);
 
+// At the number the host's tracer sees.
 Line Debug(const std::string& text) {
-  return {kTraceDebug, kAssetDiscoveryPrefix + text};
+  return {800, kAssetDiscoveryPrefix + text};
 }
 
 const std::string kVendorRules =

@@ -146,8 +146,11 @@ char32_t FreeBlock(std::string_view text) {
 
 Utf8StandIns::Utf8StandIns(std::string_view text) : original_(text) {
   std::size_t at = 0;
-  while (at < text.size() && Utf8SequenceLength(text.substr(at)) != 0) {
-    at += Utf8SequenceLength(text.substr(at));
+  for (std::size_t length = 0; at < text.size(); at += length) {
+    length = Utf8SequenceLength(text.substr(at));
+    if (length == 0) {
+      break;
+    }
   }
   if (at == text.size()) {
     return;

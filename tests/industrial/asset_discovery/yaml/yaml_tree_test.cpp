@@ -494,6 +494,22 @@ TEST(YamlTreeTest, AliasExpansionBombFails) {
             "every node the text writes)");
 }
 
+// Each merge key copies the members of its map into the map around it, so 2000 maps nested by
+// merge keys copy the 2000 members of the innermost one 2000 times.
+TEST(YamlTreeTest, NestedMergeKeysCopyingTooManyNodesFail) {
+  std::string text;
+  for (int level = 0; level < 2000; ++level) {
+    text += "{<<: ";
+  }
+  text += "{";
+  for (int member = 0; member < 2000; ++member) {
+    text += "k" + std::to_string(member) + ": 1, ";
+  }
+  text += std::string(2001, '}');
+  EXPECT_THAT(ParseExpectingFailure(text).message,
+              HasSubstr("error: aliases and merge keys copy too many nodes"));
+}
+
 // A text without aliases is bounded by its size alone; aliases may copy a fixed number of nodes
 // and four for every node the text writes.
 TEST(YamlTreeTest, NodeCountIsBoundedOnlyForCopies) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 

@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "yaml/utf8_stand_ins.h"
+
 namespace asset_discovery {
 
 namespace {
@@ -20,9 +22,11 @@ namespace {
 using NodeData = YamlTree::NodeData;
 constexpr uint32_t kNone = YamlNode::kNone;
 
-// Aliases copy their anchored node, so a few lines of hostile text could otherwise expand into
-// billions of nodes ("billion laughs"). Rule files stay far below this.
-constexpr uint32_t kMaxNodes = 1u << 21;
+// Aliases and merge keys copy nodes, so a few lines of hostile text could otherwise expand into
+// billions of nodes ("billion laughs"). What they copy is bounded by what the text writes, which
+// leaves texts without aliases bounded by their size alone. Rule files stay far below this.
+constexpr std::size_t kCopyAllowance = std::size_t{1} << 21;
+constexpr std::size_t kCopiesPerWrittenNode = 4;
 // Node data holds 32-bit offsets into the tree's text.
 constexpr std::size_t kMaxTextLength = UINT32_MAX;
 
@@ -58,89 +62,20 @@ bool IsMergeKey(fy_token* token) {
   return token != nullptr && fy_token_scalar_style(token) == FYSS_PLAIN && TokenText(token) == "<<";
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text`, 0 when it is not one
-// (overlong forms, surrogates and code points above U+10FFFF included).
-std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) {
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) {
-    return 0;
-  }
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) {
-      return 0;
-    }
-  }
-  return length;
-}
-
-// Whether `sequence` (one well-formed UTF-8 sequence) is NEL, LS or PS, which end lines in
-// YAML 1.1 documents only.
-bool IsYaml11LineBreak(std::string_view sequence) {
-  return sequence == "\xC2\x85" || sequence == "\xE2\x80\xA8" || sequence == "\xE2\x80\xA9";
-}
-
-// libfyaml 0.7.12 never returns from scanning a directive (a '%' that begins a line) whose line
-// holds ill-formed UTF-8, so such a text is refused before it reaches the parser; the parser
-// refuses every such text that gets through anyway. Lines may begin behind any YAML 1.1 line
-// break, and a directive is taken to run up to the next line feed or carriage return.
-void RefuseBadDirectiveLines(std::string_view text) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  std::size_t at = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  std::size_t line = 1;
-  std::size_t lineStart = at;
-  bool lineBegins = true;
-  bool directive = false;
-  while (at < text.size()) {
-    const char c = text[at];
-    directive = directive || (lineBegins && c == '%');
-    if (c == '\n' || c == '\r') {
-      at += c == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
-      ++line;
-      lineStart = at;
-      lineBegins = true;
-      directive = false;
-      continue;
-    }
-    const std::size_t length = Utf8SequenceLength(text.substr(at));
-    if (length == 0 && directive) {
-      throw std::runtime_error(
-          fmt::format("{}:{}: error: invalid UTF-8 in a directive", line, at - lineStart + 1));
-    }
-    lineBegins = length != 0 && IsYaml11LineBreak(text.substr(at, length));
-    at += length == 0 ? 1 : length;
-  }
-}
-
-// libfyaml 0.7.12 may end the stream early without an error, for example at a plain scalar
-// that begins with ill-formed UTF-8, and so drop the rest of the text. Only zero bytes, where
-// the parser stops by design, may be left unread.
-void RefuseUnreadRest(const fy_event& streamEnd, std::string_view text) {
+// libfyaml 0.7.12 may end the stream early without an error, for example at a zero byte, and so
+// drop the rest of the text. Only zero bytes, where the parser stops by design, may be left
+// unread.
+void RefuseUnreadRest(const fy_event& streamEnd, const Utf8StandIns& standIns) {
+  const std::string_view parsed = standIns.Text();
   const fy_mark* mark = fy_event_start_mark(const_cast<fy_event*>(&streamEnd));
-  if (mark == nullptr || mark->input_pos >= text.size() ||
-      text.find_first_not_of('\0', mark->input_pos) == std::string_view::npos) {
+  if (mark == nullptr || mark->input_pos >= parsed.size() ||
+      parsed.find_first_not_of('\0', mark->input_pos) == std::string_view::npos) {
     return;
   }
-  // The mark's own line and column do not always match its position; count them here.
-  const std::string_view read = text.substr(0, mark->input_pos);
+  // The mark's own line and column do not always match its position; count them here, in the
+  // text as the host gave it.
+  const std::string_view text = standIns.Original();
+  const std::string_view read = text.substr(0, standIns.OriginalOffset(mark->input_pos));
   std::size_t line = 1;
   std::size_t lineStart = 0;
   for (std::size_t at = 0; at < read.size(); ++at) {
@@ -232,12 +167,13 @@ class EventParser {
 // containers complete.
 class YamlTreeBuilder {
  public:
-  // `textLength` sizes the arena: the scalars of a text rarely take more room than the text.
-  YamlTreeBuilder(YamlTree& tree, std::size_t textLength) : tree_(tree) {
-    tree_.arena_.reserve(textLength);
+  // The arena is sized to the text: its scalars rarely take more room than the text.
+  YamlTreeBuilder(YamlTree& tree, const Utf8StandIns& standIns) : tree_(tree), standIns_(standIns) {
+    tree_.arena_.reserve(standIns.Original().size());
   }
 
   void Add(const fy_event& event) {
+    event_ = &event;
     switch (event.type) {
       case FYET_SCALAR:
         AddScalar(event);
@@ -282,13 +218,26 @@ class YamlTreeBuilder {
     return !frames_.empty() && frames_.back().isMap && frames_.back().pendingMember == kNone;
   }
 
+  // A node the text writes.
   uint32_t NewNode() {
-    if (tree_.nodes_.size() >= kMaxNodes) {
-      throw std::runtime_error(
-          fmt::format("YAML text expands to more than {} nodes (alias expansion)", kMaxNodes));
+    if (tree_.nodes_.size() >= kNone) {
+      throw std::runtime_error("YAML text has too many nodes");
     }
     tree_.nodes_.emplace_back();
     return static_cast<uint32_t>(tree_.nodes_.size() - 1);
+  }
+
+  // A node that an alias or a merge key copies.
+  uint32_t NewCopy() {
+    const std::size_t written = tree_.nodes_.size() - copies_;
+    if (copies_ >= kCopyAllowance + kCopiesPerWrittenNode * written) {
+      throw ErrorAt(*event_, fmt::format("aliases and merge keys copy too many nodes (at most {} "
+                                         "and {} for every node the text writes)",
+                                         kCopyAllowance, kCopiesPerWrittenNode));
+    }
+    const uint32_t node = NewNode();
+    ++copies_;
+    return node;
   }
 
   void AppendChild(uint32_t parent, uint32_t child) {
@@ -302,14 +251,15 @@ class YamlTreeBuilder {
     ++data.childCount;
   }
 
-  std::pair<uint32_t, uint32_t> Store(std::string_view text) {
+  // Keeps the bytes of `parsed` as the text wrote them.
+  std::pair<uint32_t, uint32_t> Store(std::string_view parsed) {
     std::string& arena = tree_.arena_;
-    if (text.size() > kMaxTextLength - arena.size()) {
+    if (parsed.size() > kMaxTextLength - arena.size()) {
       throw std::runtime_error("YAML text too large");
     }
     const auto offset = static_cast<uint32_t>(arena.size());
-    arena.append(text);
-    return {offset, static_cast<uint32_t>(text.size())};
+    standIns_.AppendOriginal(parsed, arena);
+    return {offset, static_cast<uint32_t>(arena.size() - offset)};
   }
 
   void Register(fy_token* anchor, uint32_t node, bool onKey) {
@@ -362,8 +312,9 @@ class YamlTreeBuilder {
   }
 
   void AddAlias(const fy_event& event) {
-    const std::string_view name = TokenText(event.alias.anchor);
-    const auto found = anchors_.find(std::string(name));
+    const std::string_view parsedName = TokenText(event.alias.anchor);
+    const auto found = anchors_.find(std::string(parsedName));
+    const std::string name = standIns_.OriginalOf(parsedName);
     if (found == anchors_.end()) {
       throw ErrorAt(event, fmt::format("alias '{}' refers to an undefined anchor", name));
     }
@@ -427,7 +378,7 @@ class YamlTreeBuilder {
       pending.pop_back();
       for (uint32_t child = Data(sourceParent).firstChild; child != kNone;
            child = Data(child).nextSibling) {
-        const uint32_t copy = NewNode();
+        const uint32_t copy = NewCopy();
         NodeData& target = Data(copy);
         target = Data(child);
         target.flags &= kContentFlags | YamlTree::kFlagKey;
@@ -489,7 +440,7 @@ class YamlTreeBuilder {
           if (!keys.insert(KeyOf(child)).second) {
             continue;
           }
-          const uint32_t copy = NewNode();
+          const uint32_t copy = NewCopy();
           NodeData& target = Data(copy);
           target.flags = YamlTree::kFlagKey;
           target.keyOffset = Data(child).keyOffset;
@@ -502,6 +453,9 @@ class YamlTreeBuilder {
   }
 
   YamlTree& tree_;
+  const Utf8StandIns& standIns_;
+  const fy_event* event_ = nullptr;  // the event being added
+  std::size_t copies_ = 0;
   std::vector<Frame> frames_;
   std::unordered_map<std::string, Anchor> anchors_;
 };
@@ -550,16 +504,16 @@ YamlTree ParseYaml(std::string_view text) {
   if (text.size() >= kMaxTextLength) {
     throw std::runtime_error("YAML text too large");
   }
-  RefuseBadDirectiveLines(text);
+  const Utf8StandIns standIns(text);
   YamlTree tree;
-  YamlTreeBuilder builder(tree, text.size());
-  EventParser parser(text);
+  YamlTreeBuilder builder(tree, standIns);
+  EventParser parser(standIns.Text());
   // Only the first document of a stream is kept; later ones are still parsed, so that a
   // malformed text fails wherever its error lies.
   int documents = 0;
   while (const EventParser::Event event = parser.Next()) {
     if (event->type == FYET_STREAM_END) {
-      RefuseUnreadRest(*event, text);
+      RefuseUnreadRest(*event, standIns);
     }
     if (event->type == FYET_DOCUMENT_START) {
       ++documents;

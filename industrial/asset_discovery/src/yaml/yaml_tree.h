@@ -114,10 +114,12 @@ class YamlTree {
 // well formed. A plain `<<` member whose value is a map or a sequence of maps is replaced, where
 // it stands, by the members of those maps whose keys the map does not hold anywhere else (its own
 // keys win wherever they stand; an earlier map of the sequence wins over a later one); any other
-// `<<` value fails. Throws std::runtime_error with the parser's message ("line:column: error:
-// ...") on malformed text, an alias whose anchor is not defined or refers to a node that contains
-// it, a map key that is not a scalar, or a text that expands to more than about two million
-// nodes. Never prints anything.
+// `<<` value fails. Bytes that are not well-formed UTF-8 (Latin-1 text) are read as characters
+// of their own, and keys and scalars keep them as written. Throws std::runtime_error with the
+// parser's message ("line:column: error: ...", the column counting characters) on malformed
+// text, an alias whose anchor is not defined or refers to a node that contains it, a map key that
+// is not a scalar, or aliases and merge keys that copy more than about two million nodes and four
+// for every node the text writes. Never prints anything.
 YamlTree ParseYaml(std::string_view text);
 
 // The first member of the map `node` whose key equals `key` byte for byte; nothing when `node`

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/precondition.h"
@@ -127,6 +128,54 @@ TEST_F(FactoryTest, LoadsEveryRuleKindAndTheTextsForTheHost) {
   EXPECT_EQ(factory->GetProfiler(), &profiler_);
   EXPECT_THAT(tracer_.TextsAt(kTraceError), IsEmpty());
   EXPECT_THAT(tracer_.TextsAt(kTraceWarning), IsEmpty());
+}
+
+// Rule files written in Latin-1 load whole, every text byte for byte.
+TEST_F(FactoryTest, RuleFileInLatin1LoadsWithItsBytes) {
+  FactoryInputs inputs;
+  inputs.rulesArchive = ArchiveOf("rules/latin1.yaml",
+                                  "# Regeln f\xFCr Ger\xE4te\n"
+                                  "vendor_rule:\n"
+                                  "  id: 4101\n"
+                                  "  confidence: 100\n"
+                                  "  message: M\xFCller Ger\xE4tebau # \xA9\n"
+                                  "  host: {vendor: 'M\xFCller & S\xF6hne'}\n"
+                                  "  vendor_mac_list: [00:1B:2C]\n"
+                                  "asset_rule:\n"
+                                  "  id: 4102\n"
+                                  "  confidence: 50\n"
+                                  "  message: \"Caf\xE9 \\u00E9\"\n"
+                                  "  version: |\n"
+                                  "    3.1 r\xE9v. \xB2\n"
+                                  "  asset: {type: software, key: AssetKey_Model, description: "
+                                  "Mod\xE8le}\n"
+                                  "  protocols: [tcp]\n"
+                                  "  prefilter: {pattern: caf\xE9}\n");
+  const auto factory = Create(inputs);
+  ASSERT_NE(factory, nullptr);
+  EXPECT_THAT(tracer_.TextsAt(kTraceError), IsEmpty());
+  EXPECT_THAT(tracer_.TextsAt(kTraceWarning), IsEmpty());
+  const LocalizationIndex& index = factory->GetLocalizationIndex();
+  const auto keyOf = [&index](uint32_t id) {
+    const LocalizationEntry* entry = index.FindId(id);
+    return entry != nullptr ? entry->key : "<no key>";
+  };
+
+  const VendorRule* vendor = factory->GetVendorDatabase()->FindRule(0x001B2C000001);
+  ASSERT_NE(vendor, nullptr);
+  EXPECT_EQ(vendor->common.message, "M\xFCller Ger\xE4tebau");
+  ASSERT_TRUE(vendor->common.host.vendor.has_value());
+  EXPECT_EQ(keyOf(*vendor->common.host.vendor), "M\xFCller & S\xF6hne");
+
+  const AssetDatabase& assets = *factory->GetAssetDatabase();
+  ASSERT_EQ(assets.RuleCount(), 1u);
+  const auto& asset = assets.Rule(0);
+  EXPECT_EQ(asset.common.message, "Caf\xE9 \xC3\xA9");
+  EXPECT_EQ(asset.common.version, "3.1 r\xE9v. \xB2\n");
+  ASSERT_EQ(asset.prefilters.size(), 1u);
+  EXPECT_EQ(asset.prefilters.begin()->pattern, "caf\xE9");
+  ASSERT_EQ(asset.common.attributes.size(), 1u);
+  EXPECT_EQ(keyOf(std::get<uint32_t>(asset.common.attributes[0].value)), "Mod\xE8le");
 }
 
 TEST_F(FactoryTest, ProductAttributesTakeIdsAfterEveryRuleText) {

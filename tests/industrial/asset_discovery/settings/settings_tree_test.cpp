@@ -40,16 +40,23 @@ TEST(SettingsTreeTest, DefaultsHoldTheThreeSwitchesOff) {
 }
 
 TEST(SettingsTreeTest, EmptyOrMalformedTextGivesTheDefaults) {
-  // The last text once kept the parser of the platform busy forever (a directive holding
-  // ill-formed UTF-8).
-  for (const std::string text : {"", "verboseOutput: [yes", "a: b: c", "x: *undefined",
-                                 "ruleApiVersion: 5\n%verboseOutput: yes\xFF"}) {
+  for (const std::string text : {"", "verboseOutput: [yes", "a: b: c", "x: *undefined"}) {
     SCOPED_TRACE("text: \"" + text + "\"");
     ::testing::internal::CaptureStderr();
     const SettingsTree settings = ReadSettings(text);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(RootEntries(settings), kDefaultEntries);
   }
+}
+
+// Such a text once kept the parser of the platform busy forever (a directive holding ill-formed
+// UTF-8); the line begins a directive, which ends the settings before it.
+TEST(SettingsTreeTest, DirectiveLineWithIllFormedUtf8EndsTheSettings) {
+  ::testing::internal::CaptureStderr();
+  const SettingsTree settings = ReadSettings("ruleApiVersion: 5\n%verboseOutput: yes\xFF");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(settings.GetUnsigned(kRuleApiVersion), 5u);
+  EXPECT_FALSE(settings.GetFlag(kVerboseOutput));
 }
 
 TEST(SettingsTreeTest, TextThatIsNoMapReadsEveryKeyAsMissing) {

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ namespace {
 
 using test::YamlLines;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 // Compact flow-style picture of a node, for comparing whole trees.
 std::string Show(YamlNode node) {
@@ -300,33 +303,46 @@ TEST(YamlTreeTest, ParseErrorNamesLineAndColumn) {
             "3:6: error: alias 'nope' refers to an undefined anchor");
 }
 
-// The parser of the platform never returns from a directive line holding ill-formed UTF-8; such
-// texts arrive from the host as rule files and settings, so they must fail instead.
-TEST(YamlTreeTest, DirectiveLineWithIllFormedUtf8Fails) {
+// What ParseYaml makes of `text`: the tree shown, or the message. Nothing may be printed.
+std::string Outcome(const std::string& text) {
+  ::testing::internal::CaptureStderr();
+  std::string outcome;
+  try {
+    outcome = Show(ParseYaml(text).Root());
+  } catch (const std::runtime_error& error) {
+    outcome = error.what();
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  return outcome;
+}
+
+// The parser of the platform never returned from a directive line holding ill-formed UTF-8;
+// such texts arrive from the host as rule files and settings.
+TEST(YamlTreeTest, DirectiveLineWithIllFormedUtf8IsReadLikeAnyOther) {
   struct Case {
     std::string source;
-    std::string message;
+    std::string outcome;
   };
   const std::vector<Case> cases = {
-      {"%v\xFF", "1:3: error: invalid UTF-8 in a directive"},
-      {"%a \xFF\n", "1:4: error: invalid UTF-8 in a directive"},
-      {"%verboseOutput: maybmpil\xFF\xFF\xFF\x06", "1:25: error: invalid UTF-8 in a directive"},
-      {"a: 1\n%a \xFF\n", "2:4: error: invalid UTF-8 in a directive"},
-      {"[a,\n%\xFF]", "2:2: error: invalid UTF-8 in a directive"},
-      {"# c\r%\xFF", "2:2: error: invalid UTF-8 in a directive"},
-      {"x\r\n%\xA6", "2:2: error: invalid UTF-8 in a directive"},
-      {"\xEF\xBB\xBF%\xFF", "1:2: error: invalid UTF-8 in a directive"},
-      {"%YAML 1.1\n---\na\xC2\x85%\xFF\n", "3:5: error: invalid UTF-8 in a directive"},
-      {"%\x01tr\xE2\x80\xA9tt\xD2", "1:10: error: invalid UTF-8 in a directive"},
-      {"%v\xC3", "1:3: error: invalid UTF-8 in a directive"},              // cut short
-      {"%v\xC0\xAF", "1:3: error: invalid UTF-8 in a directive"},          // overlong
-      {"%v\xED\xA0\x80", "1:3: error: invalid UTF-8 in a directive"},      // surrogate
-      {"%v\xF4\x90\x80\x80", "1:3: error: invalid UTF-8 in a directive"},  // above U+10FFFF
-      {"%v \xE2\x80", "1:4: error: invalid UTF-8 in a directive"},
+      {"%v\xFF", "<none>"},
+      {"%a \xFF\n", "<none>"},
+      {"%verboseOutput: maybmpil\xFF\xFF\xFF\x06", "<none>"},
+      {"a: 1\n%a \xFF\n", "{a: 1}"},
+      {"[a,\n%\xFF]", "2:2: error: Unsupported directive"},
+      {"# c\r%\xFF", "<none>"},
+      {"x\r\n%\xA6", "x %\xA6"},
+      {"\xEF\xBB\xBF%\xFF", "<none>"},
+      {"%YAML 1.1\n---\na\xC2\x85%\xFF\n", "a"},
+      {"%\x01tr\xE2\x80\xA9tt\xD2", "<none>"},
+      {"%v\xC3", "<none>"},              // cut short
+      {"%v\xC0\xAF", "<none>"},          // overlong
+      {"%v\xED\xA0\x80", "<none>"},      // surrogate
+      {"%v\xF4\x90\x80\x80", "<none>"},  // above U+10FFFF
+      {"%v \xE2\x80\n---\na: \xE2\x80", "{a: \xE2\x80}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.source));
-    EXPECT_EQ(ParseExpectingFailure(c.source).message, c.message);
+    EXPECT_EQ(Outcome(c.source), c.outcome);
   }
 }
 
@@ -343,13 +359,118 @@ TEST(YamlTreeTest, TextTheParserStopsReadingEarlyFails) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"asset: 1\nb: \xFF\nc: 3\n", "2:4: error: the text cannot be read from here on"},
-      {"- \xC4rger\n- b\n", "1:3: error: the text cannot be read from here on"},
       {std::string("a: 1\n\0\0b: 2\n", 12), "2:2: error: the text cannot be read from here on"},
+      {std::string("a: 1\r\n\0\0b: 2\r\n", 14), "2:2: error: the text cannot be read from here on"},
+      {std::string("a: 1\r\0\0b: 2\r", 12), "2:2: error: the text cannot be read from here on"},
+      {std::string("a: \xFC\xFC \0\0b: 2\n", 13),
+       "1:8: error: the text cannot be read from here on"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.source));
     EXPECT_EQ(ParseExpectingFailure(c.source).message, c.message);
+  }
+}
+
+// Rule files written in Latin-1 hold bytes that are not UTF-8. They are read, and every scalar
+// keeps the bytes the text wrote.
+TEST(YamlTreeTest, BytesThatAreNotUtf8AreKeptAsWritten) {
+  struct Case {
+    std::string name;
+    std::string source;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "vendor: M\xFCller GmbH\nnext: 1\n", "{vendor: M\xFCller GmbH, next: 1}"},
+      {"plain beginning with it", "- \xC4rger\n- b\n", "[\xC4rger, b]"},
+      {"multi-line plain",
+       "v: a\xE4\n  \xE4"
+       "b\n",
+       "{v: a\xE4 \xE4"
+       "b}"},
+      {"key", "M\xFCller: 1\n", "{M\xFCller: 1}"},
+      {"single-quoted", "v: 'M\xFCller''s'\n", "{v: M\xFCller's}"},
+      {"double-quoted beside escapes", "v: \"\xE9\\t\\xE9\\u00FF\xFF\"\n",
+       "{v: \xE9\t\xC3\xA9\xC3\xBF\xFF}"},
+      {"literal block",
+       "v: |\n  Gr\xF6\xDF"
+       "e\n  \xB5s\n",
+       "{v: Gr\xF6\xDF"
+       "e\n\xB5s\n}"},
+      {"folded block",
+       "v: >-\n  a\xA0\n  \xA0"
+       "b\n",
+       "{v: a\xA0 \xA0"
+       "b}"},
+      {"comments", "# \xA9 M\xFCller\na: 1 # \xFF\n#\xFF\nb: 2\n", "{a: 1, b: 2}"},
+      {"flow", "[\xFF, {\xFE: \x80}, '\xE0']", "[\xFF, {\xFE: \x80}, \xE0]"},
+      {"bytes that never begin UTF-8", "v: \x80\xBF\xC0\xC1\xF5\xFF\n",
+       "{v: \x80\xBF\xC0\xC1\xF5\xFF}"},
+      {"cut short, overlong, surrogate, above U+10FFFF",
+       "v: \xC3 \xE2\x82 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80\n",
+       "{v: \xC3 \xE2\x82 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80}"},
+      {"cut short at the end", "v: \xE2\x82", "{v: \xE2\x82}"},
+      {"beside well-formed UTF-8", "v: \xC3\xA9\xE9\xC3\n", "{v: \xC3\xA9\xE9\xC3}"},
+      {"anchor and alias names", "a: &\xFF x\nb: *\xFF\n", "{a: x, b: x}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Outcome(c.source), c.shown);
+  }
+}
+
+// While the parser reads, each such byte stands for a code point of a private-use block; the
+// code points of that block that a text writes itself, directly or as escapes, stay what they
+// are.
+TEST(YamlTreeTest, CodePointsTheTextWritesNeverTurnIntoBytes) {
+  const std::string last = "\xF4\x8F\xBF\xBF";   // U+10FFFF
+  const std::string first = "\xF4\x8F\xBE\x80";  // U+10FF80
+  struct Case {
+    std::string source;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"[\xFF, " + last + ", " + first + "]", "[\xFF, " + last + ", " + first + "]"},
+      {"[\xFF, \"\\U0010FFFF\", \"\\U0010ff80\"]", "[\xFF, " + last + ", " + first + "]"},
+      {"[\xFF, \"\\uDBFF\\uDFFF\", \"\\udbff\\udf80\"]", "[\xFF, " + last + ", " + first + "]"},
+      {"[\x80, \\U0010FF80, \"\\\\U0010FF80\"]", "[\x80, \\U0010FF80, \\U0010FF80]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.source));
+    EXPECT_EQ(Outcome(c.source), c.shown);
+  }
+}
+
+TEST(YamlTreeTest, TextTakingEveryStandInBlockFailsWhenItNeedsOne) {
+  std::string text = "[";
+  for (int unit = 0xD800; unit <= 0xDBFF; ++unit) {
+    std::ostringstream escape;
+    escape << "\"\\u" << std::hex << std::uppercase << unit << "\\uDC00\", ";
+    text += escape.str();
+  }
+  EXPECT_THAT(Outcome(text + "x]"), StartsWith("[\xF0\x90\x80\x80, "));
+  EXPECT_EQ(Outcome(text + "\xFF]"),
+            "YAML text holds bytes that are not UTF-8 and code points of every block that could "
+            "stand for them");
+}
+
+// Columns count characters, and each byte that is not UTF-8 is one.
+TEST(YamlTreeTest, ParseErrorAfterBytesThatAreNotUtf8NamesLineAndColumn) {
+  struct Case {
+    std::string source;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"v: M\xFCller\na: b: c\n", "2:5: error: invalid nested block mapping on the same line"},
+      {"a: \xFC\xFC b: c\n", "1:8: error: invalid nested block mapping on the same line"},
+      {"a: \xC3\xBC\xC3\xBC b: c\n", "1:8: error: invalid nested block mapping on the same line"},
+      {"a: \xF4\x8F\xBF\xBF b: c\n", "1:7: error: invalid nested block mapping on the same line"},
+      {"l: [\xFF\xFF, *nope]\n", "1:10: error: alias 'nope' refers to an undefined anchor"},
+      {"a: *\xFFnope\n", "1:5: error: alias '\xFFnope' refers to an undefined anchor"},
+      {"# \xFF\xFF\n\xFF: [1\n", "3:1: error: flow sequence without a closing bracket"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.source));
+    EXPECT_EQ(Outcome(c.source), c.message);
   }
 }
 
@@ -368,7 +489,56 @@ TEST(YamlTreeTest, AliasExpansionBombFails) {
     }
     text += "]\n";
   }
-  EXPECT_THAT(ParseExpectingFailure(text).message, HasSubstr("nodes"));
+  EXPECT_EQ(ParseExpectingFailure(text).message,
+            "7:11: error: aliases and merge keys copy too many nodes (at most 2097152 and 4 for "
+            "every node the text writes)");
+}
+
+// Each merge key copies the members of its map into the map around it, so 2000 maps nested by
+// merge keys copy the 2000 members of the innermost one 2000 times.
+TEST(YamlTreeTest, NestedMergeKeysCopyingTooManyNodesFail) {
+  std::string text;
+  for (int level = 0; level < 2000; ++level) {
+    text += "{<<: ";
+  }
+  text += "{";
+  for (int member = 0; member < 2000; ++member) {
+    text += "k" + std::to_string(member) + ": 1, ";
+  }
+  text += std::string(2001, '}');
+  EXPECT_THAT(ParseExpectingFailure(text).message,
+              HasSubstr("error: aliases and merge keys copy too many nodes"));
+}
+
+// A text without aliases is bounded by its size alone; aliases may copy a fixed number of nodes
+// and four for every node the text writes.
+TEST(YamlTreeTest, NodeCountIsBoundedOnlyForCopies) {
+  constexpr std::size_t kElements = (std::size_t{1} << 21) + 1000;
+  std::string flat = "[";
+  for (std::size_t i = 1; i < kElements; ++i) {
+    flat += "0,";
+  }
+  EXPECT_EQ(ParseYaml(flat + "1]").Root().ChildCount(), kElements);
+
+  // 100000 written elements, and 2.1 or 2.5 million copies of them.
+  std::string list = "l: &l [";
+  for (int i = 1; i < 100000; ++i) {
+    list += "0,";
+  }
+  list += "1]\nc: [";
+  const auto copiedTimes = [&list](int times) {
+    std::string text = list;
+    for (int i = 0; i < times; ++i) {
+      text += "*l,";
+    }
+    return text + "]\n";
+  };
+  const YamlTree copied = ParseYaml(copiedTimes(21));
+  const YamlNode copies = Member(copied.Root(), "c");
+  ASSERT_EQ(copies.ChildCount(), 21u);
+  EXPECT_EQ((*std::next(copies.begin(), 20)).ChildCount(), 100000u);
+  EXPECT_THAT(ParseExpectingFailure(copiedTimes(25)).message,
+              HasSubstr("2:78: error: aliases and merge keys copy too many nodes"));
 }
 
 TEST(YamlTreeTest, DeepNestingParsesCopiesAndDestroys) {

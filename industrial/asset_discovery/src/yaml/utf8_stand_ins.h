@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace asset_discovery {
+
+// The YAML parser refuses bytes that are not well-formed UTF-8, while rule files hold Latin-1
+// text. This gives such a text to the parser with each of those bytes replaced by one code point
+// of a block of 128 private-use code points (a stand-in: 0x80 + i stands for byte 0x80 + i), and
+// turns stand-ins back into their bytes. The block is one that the text cannot yield any other
+// way, neither written out nor as an escape of a double-quoted scalar, so the way back is exact.
+// As the parser counts columns in code points, each replaced byte counts as one column.
+class Utf8StandIns {
+ public:
+  // Throws std::runtime_error when every block is taken (only a text made to that end).
+  explicit Utf8StandIns(std::string_view text);
+
+  // The text for the parser: `text` itself when it is well-formed UTF-8.
+  std::string_view Text() const { return replaced_ ? std::string_view(parsed_) : original_; }
+  std::string_view Original() const { return original_; }
+
+  // Appends `parsed` (a part of what the parser read) to `to` with every stand-in turned back
+  // into its byte.
+  void AppendOriginal(std::string_view parsed, std::string& to) const;
+  std::string OriginalOf(std::string_view parsed) const;
+
+  // The offset in the original text of the byte at `offset` of Text().
+  std::size_t OriginalOffset(std::size_t offset) const;
+
+ private:
+  std::string_view original_;
+  bool replaced_ = false;
+  std::string parsed_;
+  char32_t base_ = 0;
+  std::vector<std::size_t> standIns_;  // where each stand-in begins in parsed_, ascending
+};
+
+}  // namespace asset_discovery

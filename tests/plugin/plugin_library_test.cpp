@@ -22,7 +22,7 @@ namespace {
 
 using industrial_pdk::api8::ProductArea;
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
+using ::testing::MatchesRegex;
 
 const char* const kMangledCreateFactory =
     "_ZN15asset_discovery13CreateFactoryEPKcN3gsl8not_nullIPN19component_framework7ITracerEEENS3_"
@@ -159,7 +159,9 @@ TEST_F(PluginLibraryTest, PreconditionFailureIsALogicErrorToTheHost) {
            texts_.rulesArchive, texts_.settings);
     ADD_FAILURE() << "no exception";
   } catch (const std::logic_error& error) {
-    EXPECT_THAT(error.what(), StartsWith("GSL: Precondition failure"));
+    // The source is named inside the source tree, never by the path of the build machine.
+    EXPECT_THAT(error.what(), MatchesRegex("GSL: Precondition failure at "
+                                           "asset_discovery/src/entry_points\\.cpp: [0-9]+"));
   }
 }
 

@@ -73,6 +73,21 @@ TYPED_TEST(EveryVersionTest, HostScansThroughTheFactoryOfItsVersion) {
   DeleteAssetDiscoveryFactoryImpl(created);
 }
 
+TYPED_TEST(EveryVersionTest, NullCallbackGivesNoScannerAndAnErrorLine) {
+  constexpr unsigned kVersion = TestFixture::kVersion;
+  void* created = this->CreateImpl3(std::to_string(kVersion).c_str());
+  ASSERT_NE(created, nullptr);
+  auto* factory = static_cast<typename TestFixture::Api::Factory*>(created);
+  this->tracer_.Clear();
+  EXPECT_EQ(factory->CreateScanner(nullptr), nullptr);
+  EXPECT_EQ(this->tracer_.TextsAt(kLevelError),
+            std::vector<std::string>{"[AssetDiscovery] Unable to create asset discovery scanner: "
+                                     "No scanner callback"});
+  EXPECT_EQ(this->tracer_.Lines().back(),
+            (Line{kLevelDebug, "[AssetDiscovery] Returning null scanner"}));
+  DeleteAssetDiscoveryFactoryImpl(created);
+}
+
 TEST_F(EntryPointTest, RefusedVersionsAreTracedAndGiveNull) {
   struct Case {
     const char* version;

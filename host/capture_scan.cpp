@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "host/host_packet.h"
+#include "host/plugin_call.h"
 
 namespace asset_discovery::host {
 namespace {
@@ -16,18 +17,29 @@ std::string CodeText(int32_t code) {
   return text;
 }
 
-void ScanFrame(const FrameView& frame, ScanSession& session, const ReportPrinter& printer,
-               ScanTotals& totals) {
-  const std::optional<component_framework::Result> result =
-      session.Scan(HostPacket(frame.bytes, frame.timestampUs));
+// False when the frame could not be described to the plug-in.
+bool CountScan(const FrameView& frame, ScanSession& session, ScanTotals& totals) {
+  std::optional<component_framework::Result> result;
+  try {
+    result = session.Scan(HostPacket(frame.bytes, frame.timestampUs));
+  } catch (const PluginException& error) {
+    ++totals.thrownScans[error.Text()];
+    return true;
+  }
   if (!result) {
     ++totals.skippedFrames;
-    return;
+    return false;
   }
   if (result->code != 0) {
     ++totals.failedScans[result->code];
   }
-  if (printer.FrameReports() == 0) {
+  return true;
+}
+
+void ScanFrame(const FrameView& frame, ScanSession& session, const ReportPrinter& printer,
+               ScanTotals& totals) {
+  // What a frame whose scan threw reported before is counted like any other frame's reports.
+  if (!CountScan(frame, session, totals) || printer.FrameReports() == 0) {
     return;
   }
   ++totals.framesWithReports;
@@ -87,6 +99,7 @@ Json SummaryLine(const ScanTotals& totals, ScanSession& session, const ReportPri
   for (const auto& [code, frames] : totals.failedScans) {
     failed[CodeText(code)] = frames;
   }
+  line["thrownScans"] = totals.thrownScans;
   line["seconds"] = totals.seconds;
   line["framesPerSecond"] = totals.seconds > 0 ? totals.frames / totals.seconds : 0.0;
   if (profile) {

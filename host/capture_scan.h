@@ -17,14 +17,16 @@ struct ScanTotals {
   uint64_t files = 0;
   uint64_t frames = 0;
   uint64_t framesWithReports = 0;
-  uint64_t skippedFrames = 0;               // not describable in the record of the API version
-  std::map<int32_t, uint64_t> failedScans;  // frames by the non-zero code Scan returned
-  std::map<uint64_t, uint64_t> ruleFrames;  // frames whose last hit was the rule, by rule id
+  uint64_t skippedFrames = 0;                   // not describable in the record of the API version
+  std::map<int32_t, uint64_t> failedScans;      // frames by the non-zero code Scan returned
+  std::map<std::string, uint64_t> thrownScans;  // frames by the text of what Scan threw
+  std::map<uint64_t, uint64_t> ruleFrames;      // frames whose last hit was the rule, by rule id
   double seconds = 0;
 };
 
 // Scans every frame of `captures` in order, telling `printer` where each frame is; the reports
-// go through the session's callback to `printer`. Throws CaptureError for a damaged file.
+// go through the session's callback to `printer`. A frame whose scan throws is counted and the
+// next one scanned. Throws CaptureError for a damaged file.
 ScanTotals ScanCaptures(std::vector<CaptureFile>& captures, ScanSession& session,
                         ReportPrinter& printer, ProgressMeter& progress);
 

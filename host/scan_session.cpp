@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "host/plugin_call.h"
 #include "host/version_callbacks.h"
 #include "shared/pdk_context/adapters/api_versions.h"
 
@@ -50,27 +51,31 @@ class VersionSession final : public ScanSession {
  public:
   VersionSession(FactoryHandle factory, ReportPrinter& printer)
       : factory_(std::move(factory)), callback_(printer) {
-    scanner_ = TheFactory().CreateScanner(&callback_);
+    scanner_ = CallPlugin("IFactory::CreateScanner",
+                          [this] { return TheFactory().CreateScanner(&callback_); });
     if (!scanner_) {
       throw std::runtime_error("the plug-in's factory created no scanner");
     }
   }
 
   unsigned ApiVersion() const override { return Api; }
-  std::string Version() override { return TheFactory().GetVersion(); }
+  std::string Version() override {
+    return CallPlugin("IFactory::GetVersion", [this] { return TheFactory().GetVersion(); });
+  }
   std::vector<LocalizationEntry> LocalizationTable() override {
-    return TheFactory().GetLocalizationTable();
+    return CallPlugin("IFactory::GetLocalizationTable",
+                      [this] { return TheFactory().GetLocalizationTable(); });
   }
 
   std::optional<Result> Scan(const api8::Packet& packet) override {
     if constexpr (std::is_same_v<Packet, api8::Packet>) {
-      return scanner_->Scan(packet);
+      return CallPlugin("IScanner::Scan", [&] { return scanner_->Scan(packet); });
     } else {
       const std::optional<Packet> older = OlderLayout<Packet>(packet);
       if (!older) {
         return std::nullopt;
       }
-      return scanner_->Scan(*older);
+      return CallPlugin("IScanner::Scan", [&] { return scanner_->Scan(*older); });
     }
   }
 
@@ -79,7 +84,9 @@ class VersionSession final : public ScanSession {
   std::optional<uint64_t> LastRuleId() override {
     if constexpr (Api == industrial_pdk::kNewestApiVersion) {
       uint64_t id = 0;
-      if (scanner_->GetLastRuleId(&id).code == 0) {
+      const Result result =
+          CallPlugin("IScanner::GetLastRuleId", [&] { return scanner_->GetLastRuleId(&id); });
+      if (result.code == 0) {
         return id;
       }
     }
@@ -126,11 +133,12 @@ std::unique_ptr<ScanSession> OpenSession(const PluginLibrary& library, unsigned 
                                          industrial_pdk::api8::ProductArea area,
                                          HostServices services, ReportPrinter& printer) {
   const std::string version = std::to_string(api);
-  FactoryHandle factory(
-      library.CreateFactory()(version.c_str(), &services.tracer, &services.profiler,
-                              texts.protocolStackTable, texts.productAttributes, texts.rulesArchive,
-                              texts.settings, area),
-      library.DeleteFactory());
+  void* created = CallPlugin("CreateAssetDiscoveryFactoryImpl3", [&] {
+    return library.CreateFactory()(version.c_str(), &services.tracer, &services.profiler,
+                                   texts.protocolStackTable, texts.productAttributes,
+                                   texts.rulesArchive, texts.settings, area);
+  });
+  FactoryHandle factory(created, library.DeleteFactory());
   if (!factory) {
     throw std::runtime_error("the plug-in created no factory for API version " + version +
                              " (its trace lines say why; --trace-level 800 shows them all)");

@@ -20,6 +20,7 @@ namespace asset_discovery::host {
 
 // One factory of the plug-in and one scanner from it, driven through one API version. The
 // scanner goes before the factory, and the factory goes through the plug-in's delete entry.
+// Whatever a call into the plug-in throws leaves as a PluginException (plugin_call.h).
 class ScanSession {
  public:
   virtual ~ScanSession() = default;
@@ -42,7 +43,8 @@ struct HostServices {
 };
 
 // Creates a factory at API version `api` (1 to 8) from `texts` and a scanner that reports to
-// `printer`. Throws std::runtime_error when the plug-in creates no factory or no scanner.
+// `printer`. Throws std::runtime_error when the plug-in creates no factory or no scanner, and
+// PluginException when it throws.
 // The library, the services and the printer must outlive the session.
 std::unique_ptr<ScanSession> OpenSession(const PluginLibrary& library, unsigned api,
                                          const FactoryTexts& texts,

@@ -63,6 +63,65 @@ TEST(TraceTest, ExceptionWhileBuildingWritesThePartAndPropagates) {
   EXPECT_EQ(tracer.Lines(), (std::vector<RecordingTracer::Line>{{300, "before "}}));
 }
 
+// A host tracer that records each line and then throws from Write.
+class ThrowingTracer : public RecordingTracer {
+ public:
+  component_framework::Result Write(uint32_t level, const char* text, size_t length) override {
+    RecordingTracer::Write(level, text, length);
+    throw std::runtime_error("tracer failed");
+  }
+};
+
+TEST(TraceTest, ExceptionOfTheTracerLeavesTheTracingCall) {
+  ThrowingTracer tracer;
+  try {
+    TraceText(&tracer, 300, "line ", 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "tracer failed");
+  }
+  EXPECT_THROW(TraceFormat(&tracer, 500, "", "line {}", 2), std::runtime_error);
+  EXPECT_EQ(tracer.Lines(), (std::vector<RecordingTracer::Line>{{300, "line 1"}, {500, "line 2"}}));
+}
+
+TEST(TraceTest, ExceptionWhileBuildingWinsOverTheTracers) {
+  ThrowingTracer tracer;
+  try {
+    TraceText(&tracer, 300, "before ", ThrowingPiece{});
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "while building");
+  }
+  EXPECT_EQ(tracer.Lines(), (std::vector<RecordingTracer::Line>{{300, "before "}}));
+}
+
+// A line traced while another exception unwinds (here from a destructor) is written, and the
+// tracer's exception can leave the statement there too when it is caught before the destructor
+// ends.
+struct TracesOnDestruction {
+  ThrowingTracer& tracer;
+  bool& caught;
+  ~TracesOnDestruction() {
+    try {
+      TraceText(&tracer, 300, "unwinding");
+    } catch (const std::runtime_error&) {
+      caught = true;
+    }
+  }
+};
+
+TEST(TraceTest, LineBegunDuringUnwindingPassesTheTracersExceptionOn) {
+  ThrowingTracer tracer;
+  bool caught = false;
+  try {
+    TracesOnDestruction tracing{tracer, caught};
+    throw std::logic_error("first");
+  } catch (const std::logic_error&) {
+  }
+  EXPECT_TRUE(caught);
+  EXPECT_EQ(tracer.TextsAt(300), (std::vector<std::string>{"unwinding"}));
+}
+
 struct ThousandsGrouping : std::numpunct<char> {
   char do_thousands_sep() const override { return ','; }
   std::string do_grouping() const override { return "\3"; }

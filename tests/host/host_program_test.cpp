@@ -209,6 +209,7 @@ TEST_F(HostProgramTest, ExampleReportsEveryRuleAndSumsThemUp) {
   EXPECT_EQ(summary.at("framesWithReports"), 9);
   EXPECT_EQ(summary.at("skippedFrames"), 0);
   EXPECT_EQ(summary.at("failedScans"), json::object());
+  EXPECT_EQ(summary.at("thrownScans"), json::object());
   const std::map<std::string, int> counts = CountByKind(lines);
   for (const auto& [kind, count] : summary.at("reports").items()) {
     EXPECT_EQ(count, counts.contains(kind) ? counts.at(kind) : 0) << kind;
@@ -276,6 +277,49 @@ TEST_F(HostProgramTest, FrameBeyond16BitOffsetsIsSkippedBeforeApi7) {
     EXPECT_EQ(summary.at("frames"), 1) << api;
     EXPECT_EQ(summary.at("skippedFrames"), skipped) << api;
   }
+}
+
+// What the plug-in throws from a scan is caught at the call, while the library is loaded: the
+// frame is counted with the exception's text and the next frame is scanned. The stand-in plug-in
+// throws an exception type of its own, which would be gone, with the library, by the time the
+// program ends.
+TEST_F(HostProgramTest, FrameWhoseScanThrowsIsCountedAndTheNextOneScanned) {
+  const std::filesystem::path capture = *folder_ / "throwing_frames.pcap";
+  const auto frameTo = [](const char* destination) {
+    return Ethernet().Destination(destination).Tcp().Payload("probe").Build();
+  };
+  const Bytes refused = frameTo("ee:00:00:00:00:01");
+  WritePcap(capture, std::vector<CapturedFrame>{{1, frameTo("00:00:00:00:00:01")},
+                                                {2, refused},
+                                                {3, frameTo("ef:00:00:00:00:01")},
+                                                {4, refused},
+                                                {5, frameTo("00:00:00:00:00:02")}});
+  const ProgramRun run = RunHost(
+      {"--library", AD_THROWING_PLUGIN, "--protocol-stacks", "/dev/null"}, {capture.string()});
+  ASSERT_EQ(run.exitCode, 0) << testing::PrintToString(run.err);
+  std::vector<json> lines = Parsed(run);
+  ASSERT_FALSE(lines.empty());
+  const json summary = lines.back();
+  lines.pop_back();
+
+  EXPECT_THAT(Descriptions(lines), ElementsAreArray({"frame 1 protocol 1", "frame 5 protocol 1"}));
+  EXPECT_EQ(summary.at("frames"), 5);
+  EXPECT_EQ(summary.at("framesWithReports"), 2);
+  EXPECT_EQ(summary.at("failedScans"), json::object());
+  EXPECT_EQ(summary.at("thrownScans"),
+            (json{{"frame refused", 2}, {"an exception that is not a std::exception", 1}}));
+}
+
+// An exception of factory creation ends the program like a refused creation, with its text.
+TEST_F(HostProgramTest, FactoryCreationThatThrowsEndsInAnErrorLine) {
+  const std::filesystem::path settings = *folder_ / "throwing_settings.yaml";
+  std::ofstream(settings) << "throw: yes\n";
+  const ProgramRun run =
+      RunHost({"--library", AD_THROWING_PLUGIN, "--settings", settings.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.out, testing::IsEmpty());
+  EXPECT_THAT(run.err, ElementsAreArray({"asset_discovery_host: the plug-in threw from "
+                                         "CreateAssetDiscoveryFactoryImpl3: settings refused"}));
 }
 
 TEST_F(HostProgramTest, ProfileShowsTheCountersOfEveryRule) {

@@ -73,21 +73,42 @@ TYPED_TEST(EveryVersionTest, HostScansThroughTheFactoryOfItsVersion) {
   DeleteAssetDiscoveryFactoryImpl(created);
 }
 
+TYPED_TEST(EveryVersionTest, NullCallbackGivesNoScannerAndAnErrorLine) {
+  constexpr unsigned kVersion = TestFixture::kVersion;
+  void* created = this->CreateImpl3(std::to_string(kVersion).c_str());
+  ASSERT_NE(created, nullptr);
+  auto* factory = static_cast<typename TestFixture::Api::Factory*>(created);
+  this->tracer_.Clear();
+  EXPECT_EQ(factory->CreateScanner(nullptr), nullptr);
+  EXPECT_EQ(this->tracer_.TextsAt(kLevelError),
+            std::vector<std::string>{"[AssetDiscovery] Unable to create asset discovery scanner: "
+                                     "No scanner callback"});
+  EXPECT_EQ(this->tracer_.Lines().back(),
+            (Line{kLevelDebug, "[AssetDiscovery] Returning null scanner"}));
+  DeleteAssetDiscoveryFactoryImpl(created);
+}
+
 TEST_F(EntryPointTest, RefusedVersionsAreTracedAndGiveNull) {
   struct Case {
     const char* version;
     bool factoryBuilt;  // refused only after the factory was built and destroyed again
   };
-  for (const Case& c :
-       {Case{"0", false}, Case{"", false}, Case{"abc", false}, Case{"9", true}, Case{"-2", true}}) {
-    SCOPED_TRACE(std::string("version \"") + c.version + "\"");
+  for (const Case& c : {
+           Case{"0", false}, Case{"", false}, Case{nullptr, false},  // traced as the empty text
+           Case{"abc", false}, Case{"9", true}, Case{"-2", true},
+           Case{"4294967296", false},            // 2^32: its low 32 bits are 0
+           Case{"99999999999999999999", true},   // beyond long: read as LONG_MAX, low bits -1
+           Case{"-99999999999999999999", false}  // read as LONG_MIN, low bits 0
+       }) {
+    const std::string text = c.version != nullptr ? c.version : "";
+    SCOPED_TRACE("version \"" + text + "\"");
     tracer_.Clear();
     EXPECT_EQ(CreateImpl3(c.version), nullptr);
 
     const std::vector<Line> lines = tracer_.Lines();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.front(), (Line{kLevelInfo, CreatingLine(c.version)}));
-    EXPECT_EQ(lines.back(), (Line{kLevelError, UnsupportedLine(c.version)}));
+    EXPECT_EQ(lines.front(), (Line{kLevelInfo, CreatingLine(text)}));
+    EXPECT_EQ(lines.back(), (Line{kLevelError, UnsupportedLine(text)}));
     if (c.factoryBuilt) {
       EXPECT_THAT(lines, Contains(kFactoryCreated));
     } else {
@@ -102,6 +123,15 @@ TEST_F(EntryPointTest, DigitsBeforeOtherCharactersAreTheVersion) {
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(tracer_.Lines().back(), (Line{kLevelInfo, AdapterLine(3)}));
   EXPECT_EQ(static_cast<api3::IFactory*>(created)->GetStatus().code, 0);
+  DeleteAssetDiscoveryFactoryImpl(created);
+}
+
+// The version is the low 32 bits of the number read: 2^32 + 1 asks for API 1.
+TEST_F(EntryPointTest, VersionBeyond32BitsIsItsLow32Bits) {
+  void* created = CreateImpl3("4294967297");
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(tracer_.Lines().back(), (Line{kLevelInfo, AdapterLine(1)}));
+  EXPECT_EQ(static_cast<api1::IFactory*>(created)->GetVersion(), "5.0.0.351");
   DeleteAssetDiscoveryFactoryImpl(created);
 }
 
@@ -215,6 +245,12 @@ class NotedFactory : public api1::IFactory {
  private:
   bool& destroyed_;
 };
+
+TEST_F(EntryPointTest, FactoryTheLibraryDidNotMakeIsDeletedThroughItsDestructor) {
+  bool destroyed = false;
+  DeleteAssetDiscoveryFactoryImpl(new NotedFactory(destroyed));
+  EXPECT_TRUE(destroyed);
+}
 
 TEST_F(EntryPointTest, CreateFactoryAlwaysGivesAnApi1Factory) {
   std::shared_ptr<IFactory> out;

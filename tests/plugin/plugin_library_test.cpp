@@ -1,9 +1,13 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -22,7 +26,7 @@ namespace {
 
 using industrial_pdk::api8::ProductArea;
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
+using ::testing::MatchesRegex;
 
 const char* const kMangledCreateFactory =
     "_ZN15asset_discovery13CreateFactoryEPKcN3gsl8not_nullIPN19component_framework7ITracerEEENS3_"
@@ -159,7 +163,9 @@ TEST_F(PluginLibraryTest, PreconditionFailureIsALogicErrorToTheHost) {
            texts_.rulesArchive, texts_.settings);
     ADD_FAILURE() << "no exception";
   } catch (const std::logic_error& error) {
-    EXPECT_THAT(error.what(), StartsWith("GSL: Precondition failure"));
+    // The source is named inside the source tree, never by the path of the build machine.
+    EXPECT_THAT(error.what(), MatchesRegex("GSL: Precondition failure at "
+                                           "asset_discovery/src/entry_points\\.cpp: [0-9]+"));
   }
 }
 
@@ -169,7 +175,8 @@ TEST_F(PluginLibraryTest, NamespacedEntryAndAliasGiveApi1Factories) {
     CreateFactoryFunction* create;
     const char* traceLine;
   };
-  const auto* alias = plugin_->Find<const void* const>(kCreateFactoryAliasName);
+  // The pointer object is read-only; the function it points to is not const.
+  const auto* alias = plugin_->Find<void* const>(kCreateFactoryAliasName);
   const std::vector<Case> cases = {
       {"mangled", plugin_->Find<CreateFactoryFunction>(kMangledCreateFactory),
        "\xD0\xA1reating AssetDiscoveryFactory via the mangled API, version 2"},
@@ -197,6 +204,88 @@ TEST_F(PluginLibraryTest, NamespacedEntryAndAliasGiveApi1Factories) {
     // API 1 does not know the key of the login rule's attribute: only the header arrives.
     EXPECT_EQ(host.Calls(), (std::vector<CallbackCall>{call::OnHost{50, 3, 0, 0}}));
   }
+}
+
+// The library file whose mapping holds the operation table of `object`: the copy that made it.
+std::string LibraryOf(const void* object) {
+  const void* table = nullptr;
+  std::memcpy(&table, object, sizeof(table));
+  Dl_info info{};
+  if (dladdr(table, &info) == 0 || info.dli_fname == nullptr) {
+    return "(not in a library)";
+  }
+  return info.dli_fname;
+}
+
+// Two copies of the library in one process, both loaded RTLD_GLOBAL: each entry point of the
+// second copy must build its factory in the second copy, never through the first one's symbols.
+TEST_F(PluginLibraryTest, EntryPointsOfASecondCopyStayInThatCopy) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("ad_two_copies_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path first = folder / "first_copy.so";
+  const std::filesystem::path second = folder / "second_copy.so";
+  std::filesystem::copy_file(AD_PLUGIN_LIBRARY, first);
+  std::filesystem::copy_file(AD_PLUGIN_LIBRARY, second);
+  void* firstHandle = dlopen(first.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  ASSERT_NE(firstHandle, nullptr) << dlerror();
+  void* secondHandle = dlopen(second.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  ASSERT_NE(secondHandle, nullptr) << dlerror();
+  const auto find = [secondHandle](const char* name) {
+    void* symbol = dlsym(secondHandle, name);
+    EXPECT_NE(symbol, nullptr) << name;
+    return symbol;
+  };
+  auto* impl3 = reinterpret_cast<CreateAssetDiscoveryFactoryImpl3Function*>(
+      find("CreateAssetDiscoveryFactoryImpl3"));
+  auto* impl2 = reinterpret_cast<CreateAssetDiscoveryFactoryImpl2Function*>(
+      find("CreateAssetDiscoveryFactoryImpl2"));
+  auto* impl = reinterpret_cast<CreateAssetDiscoveryFactoryImplFunction*>(
+      find("CreateAssetDiscoveryFactoryImpl"));
+  auto* destroy = reinterpret_cast<DeleteAssetDiscoveryFactoryImplFunction*>(
+      find("DeleteAssetDiscoveryFactoryImpl"));
+  auto* mangled = reinterpret_cast<CreateFactoryFunction*>(find(kMangledCreateFactory));
+  auto* alias = reinterpret_cast<CreateFactoryFunction*>(
+      *static_cast<void* const*>(find(kCreateFactoryAliasName)));
+
+  struct Case {
+    const char* entry;
+    std::function<void*()> create;
+  };
+  const std::vector<Case> cases = {
+      {"Impl3",
+       [&] {
+         return impl3("8", &tracer_, &profiler_, texts_.protocolStackTable,
+                      texts_.productAttributes, texts_.rulesArchive, texts_.settings,
+                      ProductArea::kPlexa);
+       }},
+      {"Impl2",
+       [&] {
+         return impl2("2", &tracer_, &profiler_, texts_.protocolStackTable,
+                      texts_.productAttributes, texts_.rulesArchive, texts_.settings);
+       }},
+      {"Impl", [&] {
+         return impl("1", &tracer_, &profiler_, texts_.protocolStackTable, texts_.rulesArchive,
+                     texts_.settings);
+       }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    void* factory = c.create();
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(LibraryOf(factory), second.string());
+    destroy(factory);
+  }
+  for (auto* create : {mangled, alias}) {
+    std::shared_ptr<IFactory> out;
+    create("1", &tracer_, &profiler_, texts_.protocolStackTable, texts_.rulesArchive,
+           texts_.settings, out);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(LibraryOf(out.get()), second.string());
+  }
+
+  dlclose(secondHandle);
+  dlclose(firstHandle);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

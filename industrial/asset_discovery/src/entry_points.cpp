@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <tuple>
-#include <typeinfo>
 #include <utility>
 
 #include "adapters/asset_discovery_adapter_api1.h"
@@ -21,6 +20,7 @@
 #include "adapters/asset_discovery_adapter_api6.h"
 #include "adapters/asset_discovery_adapter_api7.h"
 #include "adapters/asset_discovery_adapter_api8.h"
+#include "adapters/handed_out_factories.h"
 #include "common/trace_levels.h"
 #include "common/trace_message.h"
 #include "factory/asset_discovery_factory.h"
@@ -73,13 +73,21 @@ void TraceAdapterChain(ITracer* tracer, unsigned version) {
   }
 }
 
+// Deletes the adapter of API `Version` at `factory` through its own interface.
+template <unsigned Version>
+void DeleteAdapterOf(void* factory) {
+  delete static_cast<FactoryOf<Version>*>(factory);
+}
+
 // Wraps `adapter` (of API `Version`) in older adapters down to `version` and hands the outermost
-// one over; null, with the chain destroyed, when no version from 1 to `Version` is `version`.
+// one over, remembered for its deletion; null, with the chain destroyed, when no version from 1
+// to `Version` is `version`.
 template <unsigned Version>
 void* ReleaseAdapterChain(std::unique_ptr<FactoryOf<Version>> adapter, int32_t version,
                           ITracer* tracer) {
   if (version == static_cast<int32_t>(Version)) {
     TraceAdapterChain(tracer, Version);
+    RememberHandedOutFactory(adapter.get(), &DeleteAdapterOf<Version>);
     return static_cast<void*>(adapter.release());
   }
   if constexpr (Version > 1) {
@@ -90,29 +98,11 @@ void* ReleaseAdapterChain(std::unique_ptr<FactoryOf<Version>> adapter, int32_t v
   }
 }
 
-// Deletes `factory` as the adapter it is when that is the adapter of API `Version`. Every
-// interface keeps its operation table first, so the table's type information can be read through
-// any of them; deleting through the right interface keeps the destruction well-defined.
-template <unsigned Version>
-bool DeleteIfAdapterOf(void* factory, const std::type_info& type) {
-  if (type != typeid(AdapterOf<Version>)) {
-    return false;
-  }
-  delete static_cast<FactoryOf<Version>*>(factory);
-  return true;
-}
-
-template <unsigned... Index>
-bool DeleteAdapter(void* factory, std::integer_sequence<unsigned, Index...>) {
-  const std::type_info& type = typeid(*static_cast<api1::IFactory*>(factory));
-  return (DeleteIfAdapterOf<Index + 1>(factory, type) || ...);
-}
-
-// Everything CreateAssetDiscoveryFactoryImpl3 does.
-void* CreateVersionedFactory(const char* version, ITracer* tracer, IProfiler* profiler,
-                             const std::string& protocolStackTable,
-                             const std::string& productAttributes, const std::string& rulesArchive,
-                             const std::string& settings, ProductArea area) {
+// The entry points' work. They call each other here, inside the library, so that another copy
+// of the library loaded into the same process never answers for this one.
+void* CreateImpl3(const char* version, ITracer* tracer, IProfiler* profiler,
+                  const std::string& protocolStackTable, const std::string& productAttributes,
+                  const std::string& rulesArchive, const std::string& settings, ProductArea area) {
   const char* versionText = version != nullptr ? version : "";
   TraceText(tracer, kTraceInfo, kImpl3Name, ": creating with API version ", versionText);
   const int32_t apiVersion = ParseApiVersion(versionText);
@@ -138,14 +128,28 @@ void* CreateVersionedFactory(const char* version, ITracer* tracer, IProfiler* pr
   return adapter;
 }
 
+void* CreateImpl2(const char* version, ITracer* tracer, IProfiler* profiler,
+                  const std::string& protocolStackTable, const std::string& productAttributes,
+                  const std::string& rulesArchive, const std::string& settings) {
+  TraceText(tracer, kTraceInfo, "CreateAssetDiscoveryFactoryImpl2: retransmit to Impl3");
+  return CreateImpl3(version, tracer, profiler, protocolStackTable, productAttributes, rulesArchive,
+                     settings, kDefaultProductArea);
+}
+
+void* CreateImpl(const char* version, ITracer* tracer, IProfiler* profiler,
+                 const std::string& protocolStackTable, const std::string& rulesArchive,
+                 const std::string& settings) {
+  TraceText(tracer, kTraceInfo, "CreateAssetDiscoveryFactoryImpl: retransmit to Impl2");
+  return CreateImpl2(version, tracer, profiler, protocolStackTable, kNoProductAttributes,
+                     rulesArchive, settings);
+}
+
 void DeleteFactory(void* factory) {
-  if (factory == nullptr) {
+  if (factory == nullptr || DeleteHandedOutFactory(factory)) {
     return;
   }
-  if (!DeleteAdapter(factory, std::make_integer_sequence<unsigned, kNewestApiVersion>{})) {
-    // Not one of ours: it goes through its destructor pair all the same.
-    delete static_cast<api1::IFactory*>(factory);
-  }
+  // Not one of ours: it goes through its destructor pair all the same.
+  delete static_cast<api1::IFactory*>(factory);
 }
 
 // What both unversioned entries do once they have traced: an API-1 factory, always.
@@ -153,9 +157,11 @@ Result CreateFactory30(const char* /*version*/, gsl::not_null<ITracer*> tracer,
                        gsl::not_null<IProfiler*> profiler, const std::string& protocolStackTable,
                        const std::string& rulesArchive, const std::string& settings,
                        std::shared_ptr<IFactory>& out) {
-  void* factory = CreateAssetDiscoveryFactoryImpl("1", tracer.get(), profiler.get(),
-                                                  protocolStackTable, rulesArchive, settings);
-  out = std::shared_ptr<IFactory>(static_cast<IFactory*>(factory));
+  void* factory =
+      CreateImpl("1", tracer.get(), profiler.get(), protocolStackTable, rulesArchive, settings);
+  // Deleted as DeleteAssetDiscoveryFactoryImpl does, which also forgets the address.
+  out = std::shared_ptr<IFactory>(static_cast<IFactory*>(factory),
+                                  [](IFactory* handedOut) { DeleteFactory(handedOut); });
   return Result(0);
 }
 
@@ -196,8 +202,8 @@ void* CreateAssetDiscoveryFactoryImpl3(const char* version, component_framework:
                                        const std::string& productAttributes,
                                        const std::string& rulesArchive, const std::string& settings,
                                        industrial_pdk::api8::ProductArea area) {
-  return asset_discovery::CreateVersionedFactory(version, tracer, profiler, protocolStackTable,
-                                                 productAttributes, rulesArchive, settings, area);
+  return asset_discovery::CreateImpl3(version, tracer, profiler, protocolStackTable,
+                                      productAttributes, rulesArchive, settings, area);
 }
 
 void* CreateAssetDiscoveryFactoryImpl2(const char* version, component_framework::ITracer* tracer,
@@ -206,11 +212,8 @@ void* CreateAssetDiscoveryFactoryImpl2(const char* version, component_framework:
                                        const std::string& productAttributes,
                                        const std::string& rulesArchive,
                                        const std::string& settings) {
-  asset_discovery::TraceText(tracer, asset_discovery::kTraceInfo,
-                             "CreateAssetDiscoveryFactoryImpl2: retransmit to Impl3");
-  return CreateAssetDiscoveryFactoryImpl3(version, tracer, profiler, protocolStackTable,
-                                          productAttributes, rulesArchive, settings,
-                                          asset_discovery::kDefaultProductArea);
+  return asset_discovery::CreateImpl2(version, tracer, profiler, protocolStackTable,
+                                      productAttributes, rulesArchive, settings);
 }
 
 void* CreateAssetDiscoveryFactoryImpl(const char* version, component_framework::ITracer* tracer,
@@ -218,11 +221,8 @@ void* CreateAssetDiscoveryFactoryImpl(const char* version, component_framework::
                                       const std::string& protocolStackTable,
                                       const std::string& rulesArchive,
                                       const std::string& settings) {
-  asset_discovery::TraceText(tracer, asset_discovery::kTraceInfo,
-                             "CreateAssetDiscoveryFactoryImpl: retransmit to Impl2");
-  return CreateAssetDiscoveryFactoryImpl2(version, tracer, profiler, protocolStackTable,
-                                          asset_discovery::kNoProductAttributes, rulesArchive,
-                                          settings);
+  return asset_discovery::CreateImpl(version, tracer, profiler, protocolStackTable, rulesArchive,
+                                     settings);
 }
 
 void DeleteAssetDiscoveryFactoryImpl(void* factory) {

@@ -66,9 +66,10 @@ class AssetDiscoveryFactory {
   std::vector<std::string> GetProtocolStackKeys() const;
 
   // A scanner reporting to `callback` (not owned; must outlive the scanner), with one sub-scanner
-  // per compiled database, tracing each step at the debug level. When no database is compiled or
-  // a sub-scanner cannot be made (AssetException), traces the error and returns null; any other
-  // exception leaves. The scanner shares the databases and must be gone before the factory.
+  // per compiled database, tracing each step at the debug level. When `callback` is null, no
+  // database is compiled or a sub-scanner cannot be made (AssetException), traces the error and
+  // returns null; any other exception leaves. The scanner shares the databases and must be gone
+  // before the factory.
   std::unique_ptr<api8::IScanner> CreateScanner(api8::IScannerCallback* callback) const;
 
   // What scanners are built from. Never null.

@@ -30,6 +30,10 @@ std::unique_ptr<api8::IScanner> BuildScanner(const AssetDiscoveryFactory& factor
   const std::shared_ptr<const VendorDatabase> vendorDatabase = factory.GetVendorDatabase();
 
   TraceStep(tracer, "Starting asset discovery scanner creation");
+  if (callback == nullptr) {
+    // Its first report would have nowhere to go: refused like a scanner that cannot be built.
+    throw AssetException("Unable to create asset discovery scanner: No scanner callback");
+  }
   TraceStep(tracer, "Checking database compilation status");
   if (!IsCompiled(assetDatabase) && !IsCompiled(fingerprintDatabase) &&
       !IsCompiled(vendorDatabase)) {

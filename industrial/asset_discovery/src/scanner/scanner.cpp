@@ -78,11 +78,12 @@ std::size_t LlcHeaderLength(const EthernetHeaderView& view) {
                                                             : kLongLlcHeaderSize;
 }
 
-// The payload the host's offsets describe. Offsets outside the frame are the host's fault and
-// are refused before any pointer into the frame is formed.
+// The payload the host's offsets describe. Offsets outside the frame, and a frame length without
+// frame data, are the host's fault and are refused before any pointer into the frame is formed.
 PacketPayload CheckedPayload(const api8::Packet& packet) {
   const uint64_t offset = packet.payloadBegin;
   const uint64_t count = static_cast<uint32_t>(packet.payloadEnd - packet.payloadBegin);
+  Expects(packet.frameData != nullptr || packet.frameLength == 0, kSource, __LINE__);
   Expects(offset <= packet.frameLength && count <= packet.frameLength - offset, kSource, __LINE__);
   return {count, packet.frameData + offset, packet.timestampUs};
 }

@@ -56,9 +56,9 @@ class AssetDiscoveryScanner final : public api8::IScanner {
                         std::unique_ptr<VendorScanner> vendorScanner,
                         std::shared_ptr<LastMatchRecord> lastMatch);
 
-  // Code 0, kResultNoVendorScanner or kResultFailure. Payload offsets outside the frame throw
-  // PreconditionFailure (after the vendor lookup). Exceptions of the sub-scanners, the host's
-  // callback among them, leave Scan.
+  // Code 0, kResultNoVendorScanner or kResultFailure. Payload offsets outside the frame, and null
+  // frame data with a non-zero length, throw PreconditionFailure (after the vendor lookup).
+  // Exceptions of the sub-scanners, the host's callback among them, leave Scan.
   api8::Result Scan(const api8::Packet& packet) override;
 
   // Code 0 and the id of the latest hit in `*out`, or kResultFailure with `*out` untouched when

@@ -51,6 +51,14 @@ TYPED_TEST(FactoryAdapterTest, NoScannerFromTheNewerFactoryGivesNoScanner) {
   EXPECT_NE(this->newer.callback, nullptr);  // offered a proxy, which is released again
 }
 
+// The engine at the end of the chain refuses a null callback and traces why; nothing on the
+// way wraps it in a proxy that would pass the first report on to null.
+TYPED_TEST(FactoryAdapterTest, NullCallbackGoesOnAsNullAndGivesNoScanner) {
+  EXPECT_EQ(this->adapter->CreateScanner(nullptr), nullptr);
+  EXPECT_EQ(this->newer.callback, nullptr);
+  EXPECT_EQ(this->newer.scannersDestroyed, 1);  // the fake makes one, which is not handed out
+}
+
 TYPED_TEST(FactoryAdapterTest, QueriesAreAnsweredByTheNewerFactory) {
   EXPECT_EQ(this->adapter->GetVersion(), kFakeVersion);
   EXPECT_EQ(this->adapter->GetLocalizationTable(), FakeLocalizationTable());

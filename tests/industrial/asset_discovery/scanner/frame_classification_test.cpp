@@ -214,6 +214,20 @@ TEST_F(FrameClassificationTest, PayloadOffsetsOutsideTheFrameThrowAfterTheVendor
   EXPECT_EQ(withVendor_.Scan(atTheEnd, reported), 0);
 }
 
+TEST_F(FrameClassificationTest, NullFrameDataWithALengthThrowsAfterTheVendorLookup) {
+  const Bytes frame = Ethernet().Source(kVendorMac).Tcp().Payload("probe").Build();
+  api8::Packet packet = HostPacket(frame);
+  packet.frameData = nullptr;
+  EXPECT_THROW(withVendor_.scanner->Scan(packet), PreconditionFailure);
+  EXPECT_THAT(ReportedRules(withVendor_.callback), ElementsAre(kVendorRule, kVendorRule));
+
+  // No data and no length is an empty frame.
+  packet.frameLength = 0;
+  packet.l2End = packet.l3Offset = packet.payloadBegin = packet.payloadEnd = 0;
+  std::vector<uint32_t> reported;
+  EXPECT_EQ(withVendor_.Scan(packet, reported), 0);
+}
+
 TEST_F(FrameClassificationTest, FramesWithoutAUsableLlcHeader) {
   const Bytes shortLength =
       Ethernet().Source(kVendorMac).Llc(0x42, 0x42).LengthField(2).Payload("probe").Build();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <locale>
 #include <optional>
 #include <sstream>
@@ -44,12 +45,24 @@ class Trace {
  public:
   // Collects one line and hands it to the tracer when the statement that builds it ends, also
   // when building it ends by an exception: what was collected is written, the exception goes on.
+  // An exception of the tracer's Write leaves the statement too, unless one is already on its
+  // way: only one can be.
   class Line {
    public:
-    explicit Line(Trace& trace) : trace_(trace) {}
+    explicit Line(Trace& trace) : trace_(trace), uncaught_(std::uncaught_exceptions()) {}
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
-    ~Line() { trace_.Write(); }
+    ~Line() noexcept(false) {
+      if (std::uncaught_exceptions() == uncaught_) {
+        trace_.Write();
+        return;
+      }
+      try {
+        trace_.Write();
+      } catch (...) {
+        // The exception that ended building the line goes on.
+      }
+    }
 
     template <typename T>
     Line& operator<<(const T& piece) {
@@ -59,6 +72,7 @@ class Trace {
 
    private:
     Trace& trace_;
+    int uncaught_;
   };
 
   Trace(ITracer* tracer, uint32_t level) : tracer_(tracer), level_(level) {

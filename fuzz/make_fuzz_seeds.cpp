@@ -113,6 +113,16 @@ std::string NtlmMessage(const fs::path& root, const char* seed) {
   return ReadFile(root / "fuzz/corpus/post_processors" / seed).substr(1);
 }
 
+// A session-setup request whose UTF-16 text never ends in two zero bytes, filling a full-size
+// frame: the SMB rule's pattern backtracks over all of it.
+std::string SmbSessionSetup() {
+  std::string payload("\x00\x00\x05\xa0\xffSMB\x73", 9);
+  while (payload.size() + 2 <= 1460) {
+    payload.append("A\0", 2);
+  }
+  return payload;
+}
+
 void WriteFrames(const fs::path& root) {
   const fs::path out = root / "fuzz/corpus/packets";
   fs::create_directories(out);
@@ -195,6 +205,18 @@ void WriteFrames(const fs::path& root) {
       {"pshack_padded", Ethernet().Tcp().Psh().Ack().Ttl(64).Window(2).Payload("ab").PadTo().Build()},
       {"mpls_tcp", Ethernet().Mpls(16).Mpls(17).Tcp().Psh().Ack().Ports(50010, 80)
                        .Payload("PP: Hex=\x10").Build()},
+      {"backtrack_commas", Ethernet().Tcp().Psh().Ack().Ports(50011, 8080)
+                               .Payload("name=" + std::string(1400, ',') + " ver=7")
+                               .Build()},
+      {"backtrack_words", Ethernet().Udp().Ports(50012, 9000)
+                              .Payload("loop " + std::string(68, 'a'))
+                              .Build()},
+      {"backtrack_letters", Ethernet().Tcp().Psh().Ack().Ports(50013, 9001)
+                                .Payload("key " + std::string(48, 'a'))
+                                .Build()},
+      {"smb_session_setup", Ethernet().Tcp().Psh().Ack().Ports(50014, 445)
+                                .Payload(SmbSessionSetup())
+                                .Build()},
       {"vendor_only", Ethernet().Source("aa:bb:cc:dd:ee:ff").Tcp().Syn().Build(),
        api8::PacketFlags::kVendorOnly},
       {"skipped", Ethernet().Source("00:1a:2b:00:00:01").Udp().Ports(1, 161).Build(),

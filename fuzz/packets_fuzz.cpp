@@ -1,8 +1,9 @@
 // Feeds arbitrary frames with arbitrary Packet fields (offsets kept inside the frame, as a host
 // guarantees; see packet_input.h) to a scanner of a factory with a rule set that reaches every
 // protocol class, every attribute kind and every matcher, with verbose tracing and profiling on.
-// Scanning must never crash, and every text reported to the host must lie inside live memory:
-// the callback reads each of them whole.
+// Scanning must never crash nor throw (with the offsets inside the frame nothing may leave Scan,
+// not even a pattern search that Boost.Regex gives up on), and every text reported to the host
+// must lie inside live memory: the callback reads each of them whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -52,6 +52,47 @@ asset_rule:
   asset: {type: software, key: AssetKey_HostName, pattern: '(NTLMSSP\x00.*)', post_processor: hostname_from_ntlm_ssp}
   asset: {type: software, key: AssetKey_DomainAndUserName, pattern: '(NTLMSSP\x00.*)', post_processor: domain_and_username_from_ntlm_ssp}
 
+# TCP and UDP: patterns that Boost.Regex backtracks on, up to its complexity limit, for payloads
+# built to make them: greedy groups over a run of commas, nested and starred repeats, and an SMB
+# session-setup attribute over a UTF-16 run without its terminator. Each sits between a
+# description and a post-processed attribute, so that an abandoned hit shows.
+asset_rule:
+  id: 105
+  confidence: 55
+  message: greedy groups
+  protocols: [tcp]
+  host: {key: src_ip}
+  prefilter: {pattern: 'name='}
+  asset: {type: hardware, key: AssetKey_Model, description: Comma device}
+  asset: {type: software, key: AssetKey_HostName, pattern: 'name=(.*),(.*),(.*);'}
+  asset: {type: software, key: AssetKey_SoftwareVersion, pattern: 'ver=(\d+)', post_processor: format_printable_version}
+asset_rule:
+  id: 106
+  confidence: 55
+  message: nested repeat
+  protocols: [tcp, udp]
+  host: {key: dst_ip}
+  prefilter: {pattern: 'loop', flags: i}
+  asset: {type: software, key: AssetKey_Model, pattern: '(\w+\s?)+;', param_loc: 'Loop {0}'}
+  asset: {type: software, key: AssetKey_SoftwareModel, description: Loop device}
+asset_rule:
+  id: 107
+  confidence: 55
+  message: starred repeat
+  protocols: [tcp, udp, ipv4]
+  host: {key: src_ip}
+  prefilter: {pattern: 'key', flags: s}
+  asset: {type: software, key: AssetKey_Os, pattern: '([a-z]+)*=', post_processor: convert_to_printable}
+asset_rule:
+  id: 108
+  confidence: 65
+  message: smb session setup
+  protocols: [tcp]
+  host: {type: HostType_Workstation, key: src_ip, role: client}
+  prefilter: {pattern: '\xffSMB\x73', flags: s}
+  asset: {type: software, key: AssetKey_Os, pattern: '.*?((?:[\x20-\x7e]\x00){2,})\x00\x00((?:[\x20-\x7e]\x00){2,})\x00\x00', post_processor: convert_utf16_ascii_to_utf8}
+  asset: {type: software, key: AssetKey_SoftwareModel, description: SMB client}
+
 # UDP: a pattern rule with UTF-8 and empty matches allowed, and port-only rules.
 asset_rule:
   id: 201
@@ -233,6 +274,16 @@ fingerprint_rule:
   tcp_flags: [psh, ack]
   tcp_win_size: [['%2'], [1, 3]]
   eth_padding: ether[padding_offset] == 0
+fingerprint_rule:
+  id: 506
+  confidence: 50
+  message: psh ack with a backtracking pattern
+  host: {key: src_ip}
+  asset: {type: software, key: AssetKey_Os, pattern: '([a-z]+)*='}
+  asset: {type: software, key: AssetKey_SoftwareModel, description: Any stack}
+  ttl: [[1, 255]]
+  tcp_flags: [psh, ack]
+  tcp_win_size: [[0, 65535]]
 
 # Vendors: prefixes of 1, 6, 7, 10 and 12 digits; the 12-digit one is the frame builder's source.
 vendor_rule:

@@ -88,24 +88,24 @@ AssetScanner::AssetScanner(std::shared_ptr<const AssetDatabase> assetDatabase,
       assetDatabase_(std::move(assetDatabase)),
       scratches_(std::move(scratches)) {}
 
-void AssetScanner::Scan(const api8::Packet& packet, const PacketPayload& payload,
+bool AssetScanner::Scan(const api8::Packet& packet, const PacketPayload& payload,
                         ProtocolStackClass protocolClass) {
   if (assetDatabase_ == nullptr || !assetDatabase_->IsCompiled()) {
-    return;
+    return true;
   }
-  ScanPorts(packet, payload, protocolClass);
+  const bool portsComplete = ScanPorts(packet, payload, protocolClass);
 
   const auto classIndex = static_cast<std::size_t>(protocolClass);
   if (payload.size == 0 || classIndex >= assetDatabase_->ClassCount() ||
       classIndex >= scratches_.size()) {
-    return;
+    return portsComplete;
   }
   const hs_database_t* classDatabase = assetDatabase_->ClassDatabase(classIndex).Database();
   hs_scratch_t* scratch = scratches_[classIndex].get();
   if (classDatabase == nullptr || scratch == nullptr) {
-    return;
+    return portsComplete;
   }
-  HyperscanMatchContext matchContext{this, &packet, &payload, nullptr};
+  HyperscanMatchContext matchContext{this, &packet, &payload, nullptr, false};
   // Payloads are cut from 32-bit offsets, so their size fits Hyperscan's 32-bit length.
   hs_scan(classDatabase, reinterpret_cast<const char*>(payload.data),
           static_cast<unsigned int>(payload.size), 0, scratch, &AssetScanner::OnHyperscanMatch,
@@ -113,16 +113,19 @@ void AssetScanner::Scan(const api8::Packet& packet, const PacketPayload& payload
   if (matchContext.error) {
     std::rethrow_exception(matchContext.error);
   }
+  return portsComplete && !matchContext.abandoned;
 }
 
-void AssetScanner::ScanPorts(const api8::Packet& packet, const PacketPayload& payload,
+bool AssetScanner::ScanPorts(const api8::Packet& packet, const PacketPayload& payload,
                              ProtocolStackClass protocolClass) {
   if (!IsTcpOrUdp(packet.ipProtocol)) {
-    return;
+    return true;
   }
   const auto layer = static_cast<ProtocolLayer>(protocolClass);
-  ReportPortKey(MakePortKey(layer, packet.source.port), payload);
-  ReportPortKey(MakePortKey(layer, packet.destination.port), payload);
+  const bool sourceComplete = ReportPortKey(MakePortKey(layer, packet.source.port), payload);
+  const bool destinationComplete =
+      ReportPortKey(MakePortKey(layer, packet.destination.port), payload);
+  return sourceComplete && destinationComplete;
 }
 
 int AssetScanner::OnHyperscanMatch(unsigned int id, unsigned long long /*from*/,
@@ -130,7 +133,9 @@ int AssetScanner::OnHyperscanMatch(unsigned int id, unsigned long long /*from*/,
                                    void* matchContext) noexcept {
   auto& context = *static_cast<HyperscanMatchContext*>(matchContext);
   try {
-    context.scanner->ReportMatch(id, *context.packet, *context.payload);
+    if (!context.scanner->ReportMatch(id, *context.packet, *context.payload)) {
+      context.abandoned = true;
+    }
   } catch (...) {
     context.error = std::current_exception();
     return 1;  // stops hs_scan, which then returns HS_SCAN_TERMINATED
@@ -138,27 +143,28 @@ int AssetScanner::OnHyperscanMatch(unsigned int id, unsigned long long /*from*/,
   return 0;
 }
 
-void AssetScanner::ReportMatch(unsigned int id, const api8::Packet& packet,
+bool AssetScanner::ReportMatch(unsigned int id, const api8::Packet& packet,
                                const PacketPayload& payload) {
   if (id >= assetDatabase_->RuleCount()) {
-    return;
+    return true;
   }
   const AssetRule& rule = assetDatabase_->Rule(id);
-  if (MeetsConditions(rule, packet)) {
-    base_.ReportRuleMatch(payload, rule.common);
-  }
+  return !MeetsConditions(rule, packet) || base_.ReportRuleMatch(payload, rule.common);
 }
 
-void AssetScanner::ReportPortKey(uint32_t key, const PacketPayload& payload) {
+bool AssetScanner::ReportPortKey(uint32_t key, const PacketPayload& payload) {
   const RuleIndexSet* indexes = assetDatabase_->FindPortKey(key);
   if (indexes == nullptr) {
-    return;
+    return true;
   }
+  bool complete = true;
   for (const uint32_t index : *indexes) {
-    if (index < assetDatabase_->RuleCount()) {
-      base_.ReportRuleMatch(payload, assetDatabase_->Rule(index).common);
+    if (index < assetDatabase_->RuleCount() &&
+        !base_.ReportRuleMatch(payload, assetDatabase_->Rule(index).common)) {
+      complete = false;
     }
   }
+  return complete;
 }
 
 }  // namespace asset_discovery

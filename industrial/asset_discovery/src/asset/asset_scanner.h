@@ -20,11 +20,13 @@ class AssetScanner;
 // What the Hyperscan match handler needs of one hs_scan call; lives on the stack of that call.
 // `error` holds an exception raised while a match was reported: it must not unwind through
 // Hyperscan's C frames, so the handler stops the scan and the scanner rethrows it afterwards.
+// `abandoned` tells that a hit was given up, the scan going on.
 struct HyperscanMatchContext {
   AssetScanner* scanner = nullptr;
   const api8::Packet* packet = nullptr;
   const PacketPayload* payload = nullptr;
   std::exception_ptr error;
+  bool abandoned = false;
 };
 
 // The asset-rule matcher of one scanner: port-only rules found by the packet's ports, then the
@@ -49,8 +51,10 @@ class AssetScanner {
 
   // Reports the port-only rules of the packet's two ports, then, for a non-empty payload of a
   // class with patterns, every pattern rule Hyperscan raises whose conditions the packet meets.
-  // An exception of match reporting (the host callback included) leaves Scan.
-  void Scan(const api8::Packet& packet, const PacketPayload& payload,
+  // False when match reporting abandoned a hit (see ScannerBase::ReportRuleMatch); the other hits
+  // are reported all the same. Any other exception of match reporting (the host callback
+  // included) leaves Scan.
+  bool Scan(const api8::Packet& packet, const PacketPayload& payload,
             ProtocolStackClass protocolClass);
 
   // Hyperscan's match handler; `matchContext` is a HyperscanMatchContext. Reports rule `id` when
@@ -69,12 +73,13 @@ class AssetScanner {
 
  private:
   // The port-only rules filed under (class, source port), then under (class, destination port);
-  // TCP and UDP packets only. A rule found by both ports is reported twice.
-  void ScanPorts(const api8::Packet& packet, const PacketPayload& payload,
+  // TCP and UDP packets only. A rule found by both ports is reported twice. This and the two
+  // below return false when a hit was abandoned.
+  bool ScanPorts(const api8::Packet& packet, const PacketPayload& payload,
                  ProtocolStackClass protocolClass);
   // Reports rule `id` unless it is beyond the stored rules or the packet fails its conditions.
-  void ReportMatch(unsigned int id, const api8::Packet& packet, const PacketPayload& payload);
-  void ReportPortKey(uint32_t key, const PacketPayload& payload);
+  bool ReportMatch(unsigned int id, const api8::Packet& packet, const PacketPayload& payload);
+  bool ReportPortKey(uint32_t key, const PacketPayload& payload);
 
   ScannerBase base_;
   std::shared_ptr<const AssetDatabase> assetDatabase_;

@@ -59,25 +59,25 @@ FingerprintScanner::FingerprintScanner(
     api8::IScannerCallback* callback, const ScannerContext& context)
     : base_(callback, context), fingerprintDatabase_(std::move(fingerprintDatabase)) {}
 
-void FingerprintScanner::Scan(const api8::PacketEndpoint& source, const api8::Packet& packet,
+bool FingerprintScanner::Scan(const api8::PacketEndpoint& source, const api8::Packet& packet,
                               const PacketPayload& payload) {
   if (fingerprintDatabase_ == nullptr || !fingerprintDatabase_->IsCompiled()) {
-    return;
+    return true;
   }
   if (packet.ipProtocol != kIpProtocolTcp && packet.ipProtocol != kIpProtocolUdp) {
-    return;
+    return true;
   }
   const api8::PacketFlags flags = packet.packetFlags;
   // Read once: most segments are PSH+ACK and pass this test, so the key is built for nearly
   // every TCP packet.
   const uint8_t tcpFlags = api8::TcpHeaderFlagsOf(flags);
   if (!IsFingerprintedSegment(tcpFlags)) {
-    return;
+    return true;
   }
   const FingerprintDatabase::RuleList* rules = fingerprintDatabase_->FindBucket(
       FingerprintKey(IpFlagMaskOf(flags), tcpFlags, flags.Has(api8::PacketFlags::kTcpOptions)));
   if (rules == nullptr) {
-    return;
+    return true;
   }
   // Captures never reach 4 GiB, so the length fits the header's 32 bits.
   pcap_pkthdr header{};
@@ -89,10 +89,10 @@ void FingerprintScanner::Scan(const api8::PacketEndpoint& source, const api8::Pa
       continue;
     }
     if (pcap_offline_filter(rule.program.get(), &header, packet.frameData) != 0) {
-      base_.ReportRuleMatch(payload, rule.common);
-      return;
+      return base_.ReportRuleMatch(payload, rule.common);
     }
   }
+  return true;
 }
 
 }  // namespace asset_discovery

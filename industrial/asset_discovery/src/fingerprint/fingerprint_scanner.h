@@ -34,8 +34,9 @@ class FingerprintScanner {
   // Tries the rules of the packet's key in the order they were added: a rule with ports needs the
   // source port of `source` in its source ports or the packet's destination port in its
   // destination ports; the first whose program accepts the frame is reported, and no other.
-  // Exceptions of match reporting pass through.
-  void Scan(const api8::PacketEndpoint& source, const api8::Packet& packet,
+  // False when match reporting abandoned that hit (see ScannerBase::ReportRuleMatch); other
+  // exceptions of match reporting pass through.
+  bool Scan(const api8::PacketEndpoint& source, const api8::Packet& packet,
             const PacketPayload& payload);
 
  private:

@@ -125,6 +125,12 @@ void MatchReport::TraceProtocolStack(int32_t protocolId) const {
               seconds_, microseconds_, ruleId_, protocolId);
 }
 
+void MatchReport::TraceAbandoned(std::string_view failure) const {
+  TraceFormat(context_->tracer, kTraceWarning, kAssetDiscoveryPrefix,
+              "Unable to report rule id \"{}\" for packet with time {}.{}. {}", ruleId_, seconds_,
+              microseconds_, failure);
+}
+
 const std::string* MatchReport::FindKeyText(uint32_t id) const {
   if (context_->localizationIndex == nullptr) {
     return nullptr;

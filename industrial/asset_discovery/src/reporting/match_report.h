@@ -48,6 +48,9 @@ class MatchReport {
   void TraceStringAttribute(uint32_t key, std::string_view text, AttributeMask mask) const;
   void TraceProtocolStack(int32_t protocolId) const;
 
+  // The warning line of a hit given up because of `failure`, whatever "verboseOutput" says.
+  void TraceAbandoned(std::string_view failure) const;
+
  private:
   // The key text of `id`, or null when the index lacks it (or there is no index).
   const std::string* FindKeyText(uint32_t id) const;

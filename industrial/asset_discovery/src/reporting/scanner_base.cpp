@@ -1,5 +1,8 @@
 #include "reporting/scanner_base.h"
 
+#include <exception>
+#include <stdexcept>
+#include <string>
 #include <variant>
 
 #include "common/precondition.h"
@@ -23,19 +26,42 @@ std::string_view GroupText(const boost::cmatch& match, std::size_t group) {
   return {sub.first, static_cast<std::size_t>(sub.second - sub.first)};
 }
 
+// Raised where the packet made the engine's own work on a hit fail (a pattern search or a
+// post-processor), so that the hit alone is given up. Thrown and caught inside ReportRuleMatch:
+// host code never runs between the two, so the host's own exceptions are never taken for it.
+class AbandonedHit : public std::runtime_error {
+ public:
+  explicit AbandonedHit(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+template <typename Search>
+bool GuardedSearch(Search search) {
+  try {
+    return search();
+  } catch (const std::exception& error) {
+    throw AbandonedHit(std::string("Pattern search failed: ") + error.what());
+  }
+}
+
 }  // namespace
 
 ScannerBase::ScannerBase(api8::IScannerCallback* callback, const ScannerContext& context)
     : callback(callback), context(CheckedContext(context)) {}
 
-void ScannerBase::ReportRuleMatch(const PacketPayload& payload, const CommonRule& rule) {
+bool ScannerBase::ReportRuleMatch(const PacketPayload& payload, const CommonRule& rule) {
   StoreLastMatch(rule);
   RuleHitSample sample(context.ruleProfiler);
   MatchReport report(rule, payload.timestampUs, callback, context);
-  for (const AssetAttribute& attribute : rule.attributes) {
-    ReportAttribute(report, attribute, payload);
+  try {
+    for (const AssetAttribute& attribute : rule.attributes) {
+      ReportAttribute(report, attribute, payload);
+    }
+  } catch (const AbandonedHit& abandoned) {
+    report.TraceAbandoned(abandoned.what());
+    return false;
   }
   sample.Finish(rule.id);
+  return true;
 }
 
 void ScannerBase::ReportVendorMatch(const CommonRule& rule, uint64_t timestampUs) {
@@ -63,7 +89,11 @@ void ScannerBase::PostProcessValue(const AssetAttribute& attribute, std::string&
     return;
   }
   postProcessBuffer.assign(captured);
-  attribute.post_processor(postProcessBuffer);
+  try {
+    attribute.post_processor(postProcessBuffer);
+  } catch (const std::exception& error) {
+    throw AbandonedHit(std::string("Post-processor failed: ") + error.what());
+  }
   out.append(postProcessBuffer);
 }
 
@@ -127,7 +157,8 @@ void ScannerBase::ReportGroupsWithParams(MatchReport& report, const AssetAttribu
 }
 
 bool ScannerBase::FindFirstMatch(const boost::regex& pattern, const char* begin, const char* end) {
-  return boost::regex_search(begin, end, match_, pattern, boost::match_default);
+  return GuardedSearch(
+      [&] { return boost::regex_search(begin, end, match_, pattern, boost::match_default); });
 }
 
 // The iterator's step: search on from where the last match ended, with the start of the payload
@@ -139,7 +170,8 @@ bool ScannerBase::FindNextMatch(const boost::regex& pattern, const char* begin, 
   if (match_.length() == 0) {
     flags |= boost::regex_constants::match_not_initial_null;
   }
-  return boost::regex_search(start, end, match_, pattern, flags, begin);
+  return GuardedSearch(
+      [&] { return boost::regex_search(start, end, match_, pattern, flags, begin); });
 }
 
 }  // namespace asset_discovery

@@ -31,9 +31,13 @@ class ScannerBase {
   // description by OnLocalizedAttribute, a pattern once per match in the payload, by one
   // OnStringAttribute per capture group or, with a param_loc, one OnLocalizedAttributeWithParams
   // per match. The host header precedes the first call; nothing reported means no header.
-  // Counts the hit in the rule profiler. An exception (callback, post-processor, regex limits,
-  // tracer) leaves at once: the last match stays recorded, the hit is not counted.
-  void ReportRuleMatch(const PacketPayload& payload, const CommonRule& rule);
+  // Counts the hit in the rule profiler. Returns false when the packet made the hit fail: a
+  // pattern search failed (Boost.Regex's complexity or memory limits, or any other error of the
+  // search) or a post-processor threw. Such a hit is abandoned where it failed and traced at the
+  // warning level; what it reported before stays reported, and it is not counted. An exception of
+  // the callback or the tracer leaves at once: the last match stays recorded, the hit is not
+  // counted.
+  bool ReportRuleMatch(const PacketPayload& payload, const CommonRule& rule);
 
   // The first of a vendor hit's two reports: records the last match and sends the host header,
   // whatever the rule's attributes. Not counted.
@@ -45,7 +49,8 @@ class ScannerBase {
   void ReportVendorAttributes(const CommonRule& rule, uint64_t timestampUs);
 
   // Appends `captured` to `out`, rewritten by the attribute's post-processor when it has one
-  // (run on a copy in postProcessBuffer). `out` must not be postProcessBuffer.
+  // (run on a copy in postProcessBuffer). `out` must not be postProcessBuffer. A post-processor
+  // that throws abandons the hit being reported (see ReportRuleMatch).
   void PostProcessValue(const AssetAttribute& attribute, std::string& out,
                         std::string_view captured);
 
@@ -67,7 +72,8 @@ class ScannerBase {
                               uint32_t paramLoc);
 
   // Walks the matches of a pattern exactly as boost::cregex_iterator with the default flags
-  // does, but into this one reused match, so that a steady stream of hits allocates nothing.
+  // does, but into this one reused match, so that a steady stream of hits allocates nothing. A
+  // search that fails abandons the hit being reported.
   bool FindFirstMatch(const boost::regex& pattern, const char* begin, const char* end);
   bool FindNextMatch(const boost::regex& pattern, const char* begin, const char* end);
 

@@ -216,13 +216,14 @@ Result AssetDiscoveryScanner::Scan(const api8::Packet& packet) {
     const bool vendorServed = IsCdpDestination(packet) && vendorScanner_ != nullptr;
     return Result(vendorServed ? 0 : kResultFailure);
   }
+  bool complete = true;
   if (assetScanner_ != nullptr) {
-    assetScanner_->Scan(packet, payload, *protocolClass);
+    complete = assetScanner_->Scan(packet, payload, *protocolClass);
   }
   if (fingerprintScanner_ != nullptr) {
-    fingerprintScanner_->Scan(packet.source, packet, payload);
+    complete = fingerprintScanner_->Scan(packet.source, packet, payload) && complete;
   }
-  return Result(0);
+  return Result(complete ? 0 : kResultFailure);
 }
 
 Result AssetDiscoveryScanner::GetLastRuleId(uint64_t* out) {

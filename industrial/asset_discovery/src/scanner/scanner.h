@@ -18,8 +18,9 @@ namespace asset_discovery {
 // Result codes of the scanner operations besides success (0).
 // Scan: the frame asks for the vendor lookup only, and there is no vendor sub-scanner.
 inline constexpr int32_t kResultNoVendorScanner = static_cast<int32_t>(0x80000042u);
-// Scan: an 802.3 frame without a usable LLC header, or a frame to the CDP address whose headers
-// give no LLC payload when there is no vendor sub-scanner. GetLastRuleId: no rule hit yet.
+// Scan: an 802.3 frame without a usable LLC header, a frame to the CDP address whose headers
+// give no LLC payload when there is no vendor sub-scanner, or a frame that made a rule hit fail
+// (its other hits reported). GetLastRuleId: no rule hit yet.
 inline constexpr int32_t kResultFailure = static_cast<int32_t>(0x8000004Bu);
 
 // The destination of CDP frames.
@@ -57,8 +58,10 @@ class AssetDiscoveryScanner final : public api8::IScanner {
                         std::shared_ptr<LastMatchRecord> lastMatch);
 
   // Code 0, kResultNoVendorScanner or kResultFailure. Payload offsets outside the frame, and null
-  // frame data with a non-zero length, throw PreconditionFailure (after the vendor lookup).
-  // Exceptions of the sub-scanners, the host's callback among them, leave Scan.
+  // frame data with a non-zero length, throw PreconditionFailure (after the vendor lookup). A hit
+  // that the frame's content makes fail (a pattern search or a post-processor) is given up and the
+  // frame scanned on, with code kResultFailure. Exceptions of the host's callback and tracer
+  // leave Scan.
   api8::Result Scan(const api8::Packet& packet) override;
 
   // Code 0 and the id of the latest hit in `*out`, or kResultFailure with `*out` untouched when

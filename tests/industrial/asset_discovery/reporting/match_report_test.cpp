@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/trace_levels.h"
 #include "localization/localization_index.h"
 #include "reporting/scanner_base.h"
 #include "rules/rule_common.h"
@@ -424,6 +425,39 @@ TEST_F(MatchReportTest, ExceptionFromTheCallbackEndsTheHitUncountedButRecorded) 
                    call::StringAttribute{kModel, "fail", 7}}));
   EXPECT_EQ(*base.context.lastMatch, 42u);
   EXPECT_EQ(profiler_.Created(), (std::vector<std::string>{"AD_Count_Rule_7", "AD_Time_Rule_7"}));
+}
+
+// Throws on the captured text "bad", as a post-processor may on packet content.
+void FailOnBad(std::string& text) {
+  if (text == "bad") {
+    throw std::length_error("too long");
+  }
+}
+
+// The packet made the hit fail, not the host: the hit is given up where it failed, traced with
+// the rule id, and not counted; the next hit of the same rule reports whole.
+TEST_F(MatchReportTest, ThrowingPostProcessorAbandonsTheHitUncountedButRecorded) {
+  AssetAttribute pattern = PatternAttribute(kModel, "(\\w+)");
+  pattern.post_processor = &FailOnBad;
+  // The description orders behind the pattern.
+  const CommonRule rule = MakeRule({std::move(pattern), Attribute(kSoftwareVersion, kPlc)});
+  ScannerBase base(&callback_, Context("enableProfiling: true"));
+
+  EXPECT_FALSE(base.ReportRuleMatch(Payload("ok bad ok"), rule));
+
+  EXPECT_EQ(callback_.Calls(),
+            (Calls{call::OnHost{90, 0, 0, 0}, call::StringAttribute{kModel, "ok", 7}}));
+  EXPECT_EQ(tracer_.TextsAt(kTraceWarning),
+            (std::vector<std::string>{
+                "[AssetDiscovery] Unable to report rule id \"42\" for packet with time 12.5. "
+                "Post-processor failed: too long"}));
+  EXPECT_EQ(*base.context.lastMatch, 42u);
+  EXPECT_THAT(profiler_.Created(), IsEmpty());
+
+  callback_.Clear();
+  EXPECT_TRUE(base.ReportRuleMatch(Payload("ok"), rule));
+  EXPECT_EQ(callback_.Calls().size(), 3u);
+  EXPECT_EQ(profiler_.Total("AD_Count_Rule_42"), 1u);
 }
 
 }  // namespace

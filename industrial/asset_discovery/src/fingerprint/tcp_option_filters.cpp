@@ -110,7 +110,7 @@ std::string FindTcpOptionValue(uint32_t id, std::string_view name, const YamlTex
   return {};
 }
 
-std::string CompileTcpOptions(uint32_t id, const YamlTextList& options) {
+TcpOptionLayout CompileTcpOptionLayout(uint32_t id, const YamlTextList& options) {
   int offset = kFirstOptionOffset;
   std::string tests;
   bool eolSeen = false;
@@ -139,8 +139,14 @@ std::string CompileTcpOptions(uint32_t id, const YamlTextList& options) {
     offset += padding + 1;
   }
   // The data offset counts 32-bit words; a layout that is not a multiple of four rounds down.
-  return fmt::format("((tcp[12] >> 4) == {0}){1}{2}", offset / 4,
-                     offset > kFirstOptionOffset ? " and " : "", tests);
+  const int dataOffset = offset / 4;
+  return {fmt::format("((tcp[12] >> 4) == {0}){1}{2}", dataOffset,
+                      offset > kFirstOptionOffset ? " and " : "", tests),
+          dataOffset};
+}
+
+std::string CompileTcpOptions(uint32_t id, const YamlTextList& options) {
+  return CompileTcpOptionLayout(id, options).filter;
 }
 
 }  // namespace asset_discovery::FingerprintRules

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -230,6 +231,20 @@ TEST(CompileTcpOptionsTest, LaysOutOptionsAndEolPadding) {
   for (const auto& [options, expected] : cases) {
     SCOPED_TRACE(expected);
     EXPECT_EQ(Outcome([&] { return CompileTcpOptions(kId, options); }), expected);
+  }
+}
+
+// The scanner passes over rules by the data offset of the layout: it must be the one tested.
+TEST(CompileTcpOptionsTest, LayoutDataOffsetIsTheOneItsFilterTests) {
+  const std::vector<YamlTextList> layouts = {
+      {},         {"nop"}, {"mss"}, {"mss", "nop", "ws"}, {"eol+3"}, {"mss", "sok", "ts", "eol+1"},
+      {"eol+255"}};
+  for (const YamlTextList& options : layouts) {
+    const FingerprintRules::TcpOptionLayout layout =
+        FingerprintRules::CompileTcpOptionLayout(kId, options);
+    SCOPED_TRACE(layout.filter);
+    EXPECT_EQ(layout.filter.rfind(fmt::format("((tcp[12] >> 4) == {})", layout.dataOffset), 0), 0u);
+    EXPECT_EQ(layout.filter, CompileTcpOptions(kId, options));
   }
 }
 

@@ -100,10 +100,10 @@ if [ ! -f "$library" ]; then
 fi
 for capture in "${captures[@]}"; do
   label=${capture#"$shared/"}
-  label=${label#"$inputs/"}
+  label=${label/#"$inputs/"/generated/}
   compare "bench rules: $label" "$inputs/bench" "$capture"
 done
-compare "example rules: example/sample.pcap" "$inputs/example" "$inputs/example/sample.pcap"
+compare "example rules: generated/example/sample.pcap" "$inputs/example" "$inputs/example/sample.pcap"
 
 if [ "$failed" -ne 0 ]; then
   echo "check-identity: outputs differ from $commit (kept in $out)" >&2

@@ -2,11 +2,9 @@
 // pattern rules (literals and small regular expressions, some with ports) and port-only rules,
 // all of distinct content. Rules are read before the clock runs; the benchmarks time adding them
 // to a fresh database, and adding plus compiling the class databases; both include releasing the
-// database again. Compiling also reports the Hyperscan memory of the class databases, split by
-// the rules' ports as the engine builds them and, beside it, in one database per class.
+// database again.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <hs.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -109,46 +107,6 @@ BENCHMARK(BM_AddRules)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-std::size_t DatabaseBytes(const hs_database_t* database) {
-  std::size_t bytes = 0;
-  return database != nullptr && hs_database_size(database, &bytes) == HS_SUCCESS ? bytes : 0;
-}
-
-std::size_t ScratchBytes(const hs_scratch_t* scratch) {
-  std::size_t bytes = 0;
-  return scratch != nullptr && hs_scratch_size(scratch, &bytes) == HS_SUCCESS ? bytes : 0;
-}
-
-// The Hyperscan memory of compiled class databases: databases, and scratch per scanner.
-struct HyperscanBytes {
-  std::size_t databases = 0;
-  std::size_t scratch = 0;
-
-  void Add(const HyperscanDatabase& database) {
-    databases += DatabaseBytes(database.Database()) + DatabaseBytes(database.PortBoundDatabase());
-    scratch += ScratchBytes(database.Scratch());
-  }
-};
-
-// The class databases of `set` with all patterns of a class in one database, not split by the
-// rules' ports: what the split is measured against.
-HyperscanBytes OneDatabasePerClassBytes(const RuleSet& set) {
-  std::vector<HyperscanDatabase> classes(AssetDatabase::kClassCount, HyperscanDatabase(nullptr));
-  for (uint32_t index = 0; index < set.rules.size(); ++index) {
-    for (const ProtocolLayer layer : set.rules[index].protocols) {
-      for (const PrefilterEntry& entry : set.rules[index].prefilters) {
-        classes.at(static_cast<std::size_t>(layer)).AddPattern(entry.pattern, index, entry.flags);
-      }
-    }
-  }
-  HyperscanBytes bytes;
-  for (HyperscanDatabase& database : classes) {
-    database.Compile(HS_MODE_BLOCK);
-    bytes.Add(database);
-  }
-  return bytes;
-}
-
 void BM_AddRulesAndCompile(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const RuleSet set = GeneratedRules(count);
@@ -159,17 +117,6 @@ void BM_AddRulesAndCompile(benchmark::State& state) {
     benchmark::DoNotOptimize(database.IsCompiled());
   }
   Report(state, count);
-  AssetDatabase database = loader.Load(set);
-  database.Compile();
-  HyperscanBytes split;
-  for (std::size_t protocolClass = 0; protocolClass < database.ClassCount(); ++protocolClass) {
-    split.Add(database.ClassDatabase(protocolClass));
-  }
-  const HyperscanBytes whole = OneDatabasePerClassBytes(set);
-  state.counters["db_kB"] = static_cast<double>(split.databases) / 1024;
-  state.counters["scratch_kB"] = static_cast<double>(split.scratch) / 1024;
-  state.counters["one_db_kB"] = static_cast<double>(whole.databases) / 1024;
-  state.counters["one_db_scratch_kB"] = static_cast<double>(whole.scratch) / 1024;
 }
 BENCHMARK(BM_AddRulesAndCompile)
     ->Arg(100)

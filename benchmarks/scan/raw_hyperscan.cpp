@@ -14,20 +14,9 @@ int IgnoreMatch(unsigned int, unsigned long long, unsigned long long, unsigned i
 
 }  // namespace
 
-RawHyperscanScanner::RawHyperscanScanner(const AssetDatabase& database)
-    : classDatabases_(AssetDatabase::kClassCount, HyperscanDatabase(nullptr)) {
-  for (uint32_t index = 0; index < database.RuleCount(); ++index) {
-    const AssetRule& rule = database.Rule(index);
-    for (const ProtocolLayer layer : rule.protocols) {
-      for (const PrefilterEntry& entry : rule.prefilters) {
-        classDatabases_.at(static_cast<std::size_t>(layer))
-            .AddPattern(entry.pattern, index, entry.flags);
-      }
-    }
-  }
-  for (std::size_t protocolClass = 0; protocolClass < classDatabases_.size(); ++protocolClass) {
-    classDatabases_[protocolClass].Compile(HS_MODE_BLOCK);
-    const hs_database_t* classDatabase = classDatabases_[protocolClass].Database();
+RawHyperscanScanner::RawHyperscanScanner(const AssetDatabase& database) {
+  for (std::size_t protocolClass = 0; protocolClass < database.ClassCount(); ++protocolClass) {
+    const hs_database_t* classDatabase = database.ClassDatabase(protocolClass).Database();
     if (classDatabase == nullptr) {
       continue;
     }

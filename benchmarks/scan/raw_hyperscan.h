@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <vector>
 
 #include "asset/asset_database.h"
 #include "asset/hyperscan_database.h"
@@ -12,15 +11,12 @@
 
 namespace asset_discovery::bench {
 
-// Hyperscan alone over the patterns of an asset database's rules, compiled again into one
-// database per class as the rule files give them (the engine splits each class by the rules'
-// ports): the frame's class from its EtherType and IP protocol, one hs_scan of the host's
-// payload with a match handler that does nothing. What the engine adds to this is its own cost.
-// One thread at a time.
+// Hyperscan alone over the class databases of an asset database: the frame's class from its
+// EtherType and IP protocol, one hs_scan of the host's payload with a match handler that does
+// nothing. What the engine adds to this is its own cost. One thread at a time.
 class RawHyperscanScanner {
  public:
-  // Compiles the class databases and allocates one scratch each. Throws std::runtime_error when
-  // Hyperscan cannot allocate, AssetException when it refuses a pattern.
+  // Allocates one scratch per class database. Throws std::runtime_error when Hyperscan cannot.
   explicit RawHyperscanScanner(const AssetDatabase& database);
 
   // Returns hs_scan's status, or HS_SUCCESS when the frame's class has no database.
@@ -31,7 +27,6 @@ class RawHyperscanScanner {
   static std::size_t FrameClass(const api8::Packet& packet) noexcept;
 
  private:
-  std::vector<HyperscanDatabase> classDatabases_;
   std::array<const hs_database_t*, AssetDatabase::kClassCount> databases_{};
   std::array<HsScratchPtr, AssetDatabase::kClassCount> scratches_;
 };

@@ -118,19 +118,6 @@ void AssetDatabase::Compile() {
   }
 }
 
-void AssetDatabase::FilePortBoundPorts(std::size_t protocolClass, const CommonRule& rule) {
-  PortBits& sources = portBoundSources_[protocolClass];
-  PortBits& destinations = portBoundDestinations_[protocolClass];
-  sources.resize(kPortBitWords);
-  destinations.resize(kPortBitWords);
-  for (const uint16_t port : rule.src_ports) {
-    sources[port / 64] |= uint64_t{1} << (port % 64);
-  }
-  for (const uint16_t port : rule.dst_ports) {
-    destinations[port / 64] |= uint64_t{1} << (port % 64);
-  }
-}
-
 const RuleIndexSet* AssetDatabase::FindFiledPortKey(uint32_t key) const {
   const auto found = portKeys_.find(key);
   return found == portKeys_.end() ? nullptr : &found->second;
@@ -152,16 +139,11 @@ std::optional<uint32_t> AssetDatabase::FindSameContent(const AssetRule& rule,
 }
 
 void AssetDatabase::FileRule(const AssetRule& rule) {
-  const bool portBound = !rule.common.src_ports.empty() || !rule.common.dst_ports.empty();
   for (const ProtocolLayer layer : rule.protocols) {
     if (!rule.prefilters.empty()) {
-      const auto protocolClass = static_cast<std::size_t>(layer);
-      HyperscanDatabase& database = classDatabases_[protocolClass];
+      HyperscanDatabase& database = classDatabases_[static_cast<std::size_t>(layer)];
       for (const PrefilterEntry& entry : rule.prefilters) {
-        database.AddPattern(entry.pattern, ruleCount_, entry.flags, portBound);
-      }
-      if (portBound) {
-        FilePortBoundPorts(protocolClass, rule.common);
+        database.AddPattern(entry.pattern, ruleCount_, entry.flags);
       }
       continue;
     }

@@ -2,7 +2,6 @@
 
 #include <cf/core/tracer.h>
 
-#include <array>
 #include <boost/container/flat_map.hpp>
 #include <boost/container/flat_set.hpp>
 #include <cstddef>
@@ -70,32 +69,15 @@ class AssetDatabase {
     return FindFiledPortKey(key);
   }
   const PortKeyTable& PortKeys() const noexcept { return portKeys_; }
-  // Whether a packet of `protocolClass` with these ports may meet the port condition of one of
-  // the class's pattern rules with ports: a source port among their source ports or a
-  // destination port among their destination ports. Only then do their patterns need scanning.
-  bool MayMeetPortBoundRule(std::size_t protocolClass, uint16_t sourcePort,
-                            uint16_t destinationPort) const noexcept {
-    return protocolClass < kClassCount &&
-           (HasPort(portBoundSources_[protocolClass], sourcePort) ||
-            HasPort(portBoundDestinations_[protocolClass], destinationPort));
-  }
   // Throws std::out_of_range when protocolClass >= ClassCount().
   const HyperscanDatabase& ClassDatabase(std::size_t protocolClass) const {
     return classDatabases_.at(protocolClass);
   }
 
  private:
-  // One bit per port; empty for a class without pattern rules with ports.
-  using PortBits = std::vector<uint64_t>;
-  static constexpr std::size_t kPortBitWords = 65536 / 64;
-  static bool HasPort(const PortBits& bits, uint16_t port) noexcept {
-    return !bits.empty() && ((bits[port / 64] >> (port % 64)) & 1u) != 0;
-  }
-
   // The index of the first stored rule with the content of `rule`, or nothing.
   std::optional<uint32_t> FindSameContent(const AssetRule& rule, std::size_t contentHash) const;
   void FileRule(const AssetRule& rule);
-  void FilePortBoundPorts(std::size_t protocolClass, const CommonRule& rule);
   const RuleIndexSet* FindFiledPortKey(uint32_t key) const;
 
   component_framework::ITracer* tracer_;  // not owned
@@ -106,8 +88,6 @@ class AssetDatabase {
   std::vector<uint64_t> portKeyBits_;  // bit `key` set for every key of portKeys_
   std::vector<AssetRule> assetRules_;
   std::vector<HyperscanDatabase> classDatabases_;
-  std::array<PortBits, kClassCount> portBoundSources_;
-  std::array<PortBits, kClassCount> portBoundDestinations_;
   const RuleFilter* ruleFilter_;  // not owned
   // Lookups that spare AddRule a walk over every stored rule.
   std::unordered_set<uint32_t> storedIds_;

@@ -1,6 +1,5 @@
 #include "asset/asset_scanner.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "common/asset_exception.h"
@@ -87,11 +86,7 @@ AssetScanner::AssetScanner(std::shared_ptr<const AssetDatabase> assetDatabase,
                            const ScannerContext& context)
     : base_(callback, context),
       assetDatabase_(std::move(assetDatabase)),
-      scratches_(std::move(scratches)) {
-  if (assetDatabase_ != nullptr) {
-    gathered_.reserve(assetDatabase_->RuleCount());
-  }
-}
+      scratches_(std::move(scratches)) {}
 
 void AssetScanner::Scan(const api8::Packet& packet, const PacketPayload& payload,
                         ProtocolStackClass protocolClass) {
@@ -105,59 +100,19 @@ void AssetScanner::Scan(const api8::Packet& packet, const PacketPayload& payload
       classIndex >= scratches_.size()) {
     return;
   }
-  const HyperscanDatabase& classDatabases = assetDatabase_->ClassDatabase(classIndex);
-  const hs_database_t* portFree = classDatabases.Database();
-  const hs_database_t* portBound = classDatabases.PortBoundDatabase();
-  // Rules with ports report only packets whose ports they list, so their patterns are left
-  // unscanned for every other packet.
-  if (portBound != nullptr && !(IsTcpOrUdp(packet.ipProtocol) &&
-                                assetDatabase_->MayMeetPortBoundRule(classIndex, packet.source.port,
-                                                                     packet.destination.port))) {
-    portBound = nullptr;
-  }
+  const hs_database_t* classDatabase = assetDatabase_->ClassDatabase(classIndex).Database();
   hs_scratch_t* scratch = scratches_[classIndex].get();
-  if (scratch == nullptr || (portFree == nullptr && portBound == nullptr)) {
-    return;
-  }
-  if (portFree != nullptr && portBound != nullptr) {
-    ScanBoth(portFree, portBound, scratch, packet, payload);
+  if (classDatabase == nullptr || scratch == nullptr) {
     return;
   }
   HyperscanMatchContext matchContext{this, &packet, &payload, nullptr};
   // Payloads are cut from 32-bit offsets, so their size fits Hyperscan's 32-bit length.
-  hs_scan(portFree != nullptr ? portFree : portBound, reinterpret_cast<const char*>(payload.data),
+  hs_scan(classDatabase, reinterpret_cast<const char*>(payload.data),
           static_cast<unsigned int>(payload.size), 0, scratch, &AssetScanner::OnHyperscanMatch,
           &matchContext);
   if (matchContext.error) {
     std::rethrow_exception(matchContext.error);
   }
-}
-
-// Hyperscan raises the matches of one database by end offset; the rules of the two databases
-// are reported in the order one database of all their patterns raises them: by end offset, then
-// by rule index.
-void AssetScanner::ScanBoth(const hs_database_t* portFree, const hs_database_t* portBound,
-                            hs_scratch_t* scratch, const api8::Packet& packet,
-                            const PacketPayload& payload) {
-  gathered_.clear();
-  const auto data = reinterpret_cast<const char*>(payload.data);
-  const auto size = static_cast<unsigned int>(payload.size);
-  hs_scan(portFree, data, size, 0, scratch, &AssetScanner::GatherMatch, this);
-  hs_scan(portBound, data, size, 0, scratch, &AssetScanner::GatherMatch, this);
-  std::sort(gathered_.begin(), gathered_.end());
-  for (const GatheredMatch& match : gathered_) {
-    ReportMatch(match.id, packet, payload);
-  }
-}
-
-int AssetScanner::GatherMatch(unsigned int id, unsigned long long /*from*/, unsigned long long to,
-                              unsigned int /*flags*/, void* scanner) noexcept {
-  auto& self = *static_cast<AssetScanner*>(scanner);
-  // Each rule is raised at most once, so the room reserved for every rule is never exceeded.
-  if (self.gathered_.size() < self.gathered_.capacity()) {
-    self.gathered_.push_back({to, id});
-  }
-  return 0;
 }
 
 void AssetScanner::ScanPorts(const api8::Packet& packet, const PacketPayload& payload,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -76,25 +75,11 @@ class AssetScanner {
   // Reports rule `id` unless it is beyond the stored rules or the packet fails its conditions.
   void ReportMatch(unsigned int id, const api8::Packet& packet, const PacketPayload& payload);
   void ReportPortKey(uint32_t key, const PacketPayload& payload);
-  // Scans with both databases of a class, then reports what they raised, ordered.
-  void ScanBoth(const hs_database_t* portFree, const hs_database_t* portBound,
-                hs_scratch_t* scratch, const api8::Packet& packet, const PacketPayload& payload);
-  // Hyperscan's match handler of ScanBoth; `scanner` is the AssetScanner.
-  static int GatherMatch(unsigned int id, unsigned long long from, unsigned long long to,
-                         unsigned int flags, void* scanner) noexcept;
-
-  struct GatheredMatch {
-    unsigned long long to = 0;
-    unsigned int id = 0;
-    auto operator<=>(const GatheredMatch&) const = default;
-  };
 
   ScannerBase base_;
   std::shared_ptr<const AssetDatabase> assetDatabase_;
   // Declared after the database share, so every scratch is released before it.
   std::vector<HsScratchPtr> scratches_;
-  // The matches of one ScanBoth, with room for every rule reserved at creation.
-  std::vector<GatheredMatch> gathered_;
 };
 
 }  // namespace asset_discovery

@@ -4,7 +4,6 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -73,32 +72,6 @@ HsScratchPtr CopyScratch(const hs_scratch_t* source) {
   return HsScratchPtr(copy);
 }
 
-// One database of `patterns` (with their flags and ids) in `mode`, or Hyperscan's refusal.
-struct CompileResult {
-  HsDatabasePtr database;
-  CompileErrorPtr error;
-  hs_error_t status = HS_SUCCESS;
-};
-
-CompileResult CompilePatterns(const std::vector<const char*>& expressions,
-                              const std::vector<uint32_t>& flags, const std::vector<uint32_t>& ids,
-                              unsigned int mode) {
-  hs_database_t* rawDatabase = nullptr;
-  hs_compile_error_t* rawError = nullptr;
-  const hs_error_t status = hs_compile_multi(expressions.data(), flags.data(), ids.data(),
-                                             static_cast<unsigned int>(expressions.size()), mode,
-                                             nullptr, &rawDatabase, &rawError);
-  return {HsDatabasePtr(rawDatabase), CompileErrorPtr(rawError), status};
-}
-
-// The patterns of one of the two databases, in the order they were added.
-struct PatternGroup {
-  std::vector<const char*> expressions;
-  std::vector<uint32_t> flags;
-  std::vector<uint32_t> ids;
-  std::vector<std::string> patterns;  // for the refusal message
-};
-
 struct PatternTime {
   std::string_view pattern;
   std::chrono::milliseconds::rep milliseconds;
@@ -122,12 +95,10 @@ HyperscanDatabase::HyperscanDatabase(component_framework::ITracer* tracer) : tra
 HyperscanDatabase::HyperscanDatabase(const HyperscanDatabase& other)
     : tracer_(other.tracer_),
       database_(CopyDatabase(other.database_.get())),
-      portBoundDatabase_(CopyDatabase(other.portBoundDatabase_.get())),
       scratch_(CopyScratch(other.scratch_.get())),
       patterns_(other.patterns_),
       ids_(other.ids_),
-      flags_(other.flags_),
-      portBound_(other.portBound_) {}
+      flags_(other.flags_) {}
 
 HyperscanDatabase& HyperscanDatabase::operator=(const HyperscanDatabase& other) {
   HyperscanDatabase copy(other);
@@ -135,78 +106,48 @@ HyperscanDatabase& HyperscanDatabase::operator=(const HyperscanDatabase& other) 
   return *this;
 }
 
-void HyperscanDatabase::AddPattern(std::string pattern, uint32_t id, uint32_t flags,
-                                   bool portBound) {
+void HyperscanDatabase::AddPattern(std::string pattern, uint32_t id, uint32_t flags) {
   patterns_.push_back(std::move(pattern));
   ids_.push_back(id);
   flags_.push_back(flags);
-  portBound_.push_back(portBound);
 }
 
 void HyperscanDatabase::Clear() {
   patterns_.clear();
   ids_.clear();
   flags_.clear();
-  portBound_.clear();
 }
 
 void HyperscanDatabase::Compile(unsigned int mode) {
   if (patterns_.empty()) {
     return;
   }
-  std::array<PatternGroup, 2> groups;  // without ports, with ports
-  for (size_t i = 0; i < patterns_.size(); ++i) {
-    PatternGroup& group = groups[portBound_[i] ? 1 : 0];
-    group.expressions.push_back(patterns_[i].c_str());
-    group.flags.push_back(flags_[i]);
-    group.ids.push_back(ids_[i]);
-    group.patterns.push_back(patterns_[i]);
-  }
-  std::array<HsDatabasePtr, 2> databases;
-  for (size_t g = 0; g < groups.size(); ++g) {
-    if (groups[g].expressions.empty()) {
-      continue;
-    }
-    CompileResult result =
-        CompilePatterns(groups[g].expressions, groups[g].flags, groups[g].ids, mode);
-    if (result.status != HS_SUCCESS) {
-      ThrowCompileError(mode, *result.error, groups[g].patterns);
-    }
-    databases[g] = std::move(result.database);
-  }
-
-  hs_scratch_t* rawScratch = nullptr;
-  for (const HsDatabasePtr& database : databases) {
-    if (database == nullptr) {
-      continue;
-    }
-    // A scratch grown for each database serves them all.
-    const hs_error_t scratchStatus = hs_alloc_scratch(database.get(), &rawScratch);
-    if (scratchStatus != HS_SUCCESS) {
-      HsScratchPtr release(rawScratch);
-      throw AssetException(fmt::format(
-          "Unable to compile hyperscan database: hs_alloc_scratch() error {})", scratchStatus));
-    }
-  }
-  scratch_.reset(rawScratch);
-  database_ = std::move(databases[0]);
-  portBoundDatabase_ = std::move(databases[1]);
-}
-
-// The refusal as one database of all patterns states it: the first pattern that fails in the
-// order of addition may lie in the other group.
-void HyperscanDatabase::ThrowCompileError(unsigned int mode, const hs_compile_error_t& groupError,
-                                          const std::vector<std::string>& groupPatterns) const {
   std::vector<const char*> expressions;
   expressions.reserve(patterns_.size());
   for (const std::string& pattern : patterns_) {
     expressions.push_back(pattern.c_str());
   }
-  const CompileResult all = CompilePatterns(expressions, flags_, ids_, mode);
-  if (all.status != HS_SUCCESS) {
-    throw AssetException(CompileErrorMessage(*all.error, patterns_, 0));
+
+  hs_database_t* rawDatabase = nullptr;
+  hs_compile_error_t* rawError = nullptr;
+  const hs_error_t status = hs_compile_multi(expressions.data(), flags_.data(), ids_.data(),
+                                             static_cast<unsigned int>(patterns_.size()), mode,
+                                             nullptr, &rawDatabase, &rawError);
+  HsDatabasePtr database(rawDatabase);
+  const CompileErrorPtr error(rawError);
+  if (status != HS_SUCCESS) {
+    throw AssetException(CompileErrorMessage(*error, patterns_, 0));
   }
-  throw AssetException(CompileErrorMessage(groupError, groupPatterns, 0));
+
+  hs_scratch_t* rawScratch = nullptr;
+  const hs_error_t scratchStatus = hs_alloc_scratch(database.get(), &rawScratch);
+  HsScratchPtr scratch(rawScratch);
+  if (scratchStatus != HS_SUCCESS) {
+    throw AssetException(fmt::format(
+        "Unable to compile hyperscan database: hs_alloc_scratch() error {})", scratchStatus));
+  }
+  scratch_ = std::move(scratch);
+  database_ = std::move(database);
 }
 
 void HyperscanDatabase::CompileTimeReport(unsigned int mode) const {

@@ -22,10 +22,8 @@ struct HsScratchDeleter {
 using HsDatabasePtr = std::unique_ptr<hs_database_t, HsDatabaseDeleter>;
 using HsScratchPtr = std::unique_ptr<hs_scratch_t, HsScratchDeleter>;
 
-// The patterns of one protocol class, compiled into block-mode databases: one of the patterns of
-// rules without ports, one of the "port-bound" patterns of rules with ports, which a packet
-// needs scanning with only when its ports meet one of those rules. One scratch serves both; it
-// is only a model: every scanner scans with its own clone.
+// The patterns of one protocol class, compiled together into one block-mode database. The
+// scratch allocated with it is only a model: every scanner scans with its own clone.
 class HyperscanDatabase {
  public:
   explicit HyperscanDatabase(component_framework::ITracer* tracer);
@@ -37,45 +35,33 @@ class HyperscanDatabase {
   HyperscanDatabase& operator=(HyperscanDatabase&& other) noexcept = default;
   ~HyperscanDatabase() = default;
 
-  // `id` is the index of the pattern's rule; several patterns may share one, and then share
-  // `portBound` too.
-  void AddPattern(std::string pattern, uint32_t id, uint32_t flags, bool portBound = false);
-  // Drops the pattern lists; the compiled databases and scratch stay.
+  // `id` is the index of the pattern's rule; several patterns may share one.
+  void AddPattern(std::string pattern, uint32_t id, uint32_t flags);
+  // Drops the pattern lists; the compiled database and scratch stay.
   void Clear();
 
-  // Compiles the patterns into the two databases and allocates a scratch for both. A database
-  // without patterns is not built and its handle stays null, as does the scratch when neither
-  // is. Throws AssetException when Hyperscan refuses, with the message one database of all
-  // patterns would give.
+  // Compiles all patterns into one database and allocates its scratch. Without patterns nothing
+  // is built and both handles stay null. Throws AssetException when Hyperscan refuses.
   void Compile(unsigned int mode);
   // Compiles every pattern alone and traces the times, slowest first. Throws like Compile.
   void CompileTimeReport(unsigned int mode) const;
   // Clones the model scratch into `out`; returns Hyperscan's status.
   hs_error_t CloneScratch(hs_scratch_t** out) const;
 
-  // The patterns of rules without ports.
   const hs_database_t* Database() const noexcept { return database_.get(); }
-  // The patterns of rules with ports.
-  const hs_database_t* PortBoundDatabase() const noexcept { return portBoundDatabase_.get(); }
   const hs_scratch_t* Scratch() const noexcept { return scratch_.get(); }
   const std::vector<std::string>& Patterns() const noexcept { return patterns_; }
   const std::vector<uint32_t>& Ids() const noexcept { return ids_; }
   const std::vector<uint32_t>& Flags() const noexcept { return flags_; }
-  const std::vector<bool>& PortBound() const noexcept { return portBound_; }
 
  private:
-  [[noreturn]] void ThrowCompileError(unsigned int mode, const hs_compile_error_t& groupError,
-                                      const std::vector<std::string>& groupPatterns) const;
-
   component_framework::ITracer* tracer_;
   // Declared before the scratch, so the scratch is released first.
   HsDatabasePtr database_;
-  HsDatabasePtr portBoundDatabase_;
   HsScratchPtr scratch_;
   std::vector<std::string> patterns_;
   std::vector<uint32_t> ids_;
   std::vector<uint32_t> flags_;
-  std::vector<bool> portBound_;
 };
 
 }  // namespace asset_discovery

@@ -200,43 +200,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "HS_MODE_STREAM or HS_MODE_VECTORED set."}),
     [](const auto& info) { return info.param.name; });
 
-// The patterns of rules with ports get a database of their own; one scratch serves both.
-TEST_F(HyperscanDatabaseTest, PatternsWithPortsCompileIntoTheirOwnDatabase) {
-  database_.AddPattern("alpha", 0, HS_FLAG_SINGLEMATCH);
-  database_.AddPattern("beta", 1, HS_FLAG_SINGLEMATCH, true);
-  database_.AddPattern("gamma", 2, HS_FLAG_SINGLEMATCH);
-  database_.Compile(HS_MODE_BLOCK);
-
-  ASSERT_NE(database_.Database(), nullptr);
-  ASSERT_NE(database_.PortBoundDatabase(), nullptr);
-  const HsScratchPtr scratch = Clone(database_);
-  constexpr std::string_view kData = "gamma beta alpha";
-  EXPECT_THAT(Scan(database_.Database(), scratch.get(), kData),
-              ElementsAre(Match{2, 5}, Match{0, 16}));
-  EXPECT_THAT(Scan(database_.PortBoundDatabase(), scratch.get(), kData), ElementsAre(Match{1, 10}));
-
-  HyperscanDatabase portBoundOnly(&tracer_);
-  portBoundOnly.AddPattern("beta", 1, HS_FLAG_SINGLEMATCH, true);
-  portBoundOnly.Compile(HS_MODE_BLOCK);
-  EXPECT_EQ(portBoundOnly.Database(), nullptr);
-  EXPECT_NE(portBoundOnly.PortBoundDatabase(), nullptr);
-  EXPECT_NE(portBoundOnly.Scratch(), nullptr);
-}
-
-// Split or not, a refusal names the first refused pattern in the order they were added.
-TEST_F(HyperscanDatabaseTest, RefusalNamesTheFirstRefusedPatternOfBothDatabases) {
-  database_.AddPattern("good", 0, HS_FLAG_SINGLEMATCH);
-  database_.AddPattern("foo(bar", 1, HS_FLAG_SINGLEMATCH, true);
-  database_.AddPattern("[z-a]", 2, HS_FLAG_SINGLEMATCH);
-
-  EXPECT_EQ(CompileMessage(database_, HS_MODE_BLOCK),
-            "Unable to compile hyperscan database. Pattern \"foo(bar\" failed compilation with "
-            "error: \"Missing close parenthesis for group started at index 3.\"");
-  EXPECT_EQ(database_.Database(), nullptr);
-  EXPECT_EQ(database_.PortBoundDatabase(), nullptr);
-  EXPECT_EQ(database_.Scratch(), nullptr);
-}
-
 TEST_F(HyperscanDatabaseTest, ReportNamesARefusedPatternAfterGoodOnes) {
   database_.AddPattern("good", 0, HS_FLAG_SINGLEMATCH);
   database_.AddPattern("also good", 1, HS_FLAG_SINGLEMATCH);

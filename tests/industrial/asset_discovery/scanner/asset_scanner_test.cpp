@@ -118,50 +118,6 @@ TEST_F(AssetScannerTest, PatternRulesMeetTheirPortEtherTypeAndIpProtocolConditio
   ExpectReports(cases);
 }
 
-// Rules with ports sit in a database of their own, scanned only when the packet's ports meet one
-// of them; reported together with the rules without ports, hits keep the order of their matches'
-// ends, and of the rule indexes where the ends fall together.
-TEST_F(AssetScannerTest, RulesWithPortsAreScannedOnlyForTheirPortsAndKeepTheMatchOrder) {
-  rules_.Asset(RuleWith(10, "protocols: [tcp], prefilter: {pattern: late}"))
-      .Asset(RuleWith(11, "protocols: [tcp], ports: {src: [[80]]}, prefilter: {pattern: early}"))
-      .Asset(RuleWith(12, "protocols: [tcp], ports: {dst: [[502]]}, prefilter: {pattern: late}"))
-      .Asset(RuleWith(13, "protocols: [tcp], prefilter: {pattern: ear}"))
-      .Asset(RuleWith(14, "protocols: [tcp, udp], prefilter: {pattern: early}"));
-  Build();
-  const auto tcp = [](uint16_t from, uint16_t to) {
-    return Ethernet().Tcp().Ports(from, to).Payload("early late").Build();
-  };
-  const auto udp = [](uint16_t from, uint16_t to) {
-    return Ethernet().Udp().Ports(from, to).Payload("early late").Build();
-  };
-  const auto icmp = [](api8::Packet& packet) { packet.ipProtocol = 1; };
-  const std::vector<ScanCase> cases{
-      {"no port of a rule", tcp(40000, 40001), Class::kTcp, {}, {13, 14, 10}},
-      {"the source port of 11", tcp(80, 40001), Class::kTcp, {}, {13, 11, 14, 10}},
-      {"the destination port of 12", tcp(40000, 502), Class::kTcp, {}, {13, 14, 10, 12}},
-      {"both", tcp(80, 502), Class::kTcp, {}, {13, 11, 14, 10, 12}},
-      {"80 as destination", tcp(40000, 80), Class::kTcp, {}, {13, 14, 10}},
-      {"ports of a packet neither tcp nor udp", tcp(80, 502), Class::kTcp, icmp, {13, 14, 10}},
-      {"udp, whose class has no rule with ports", udp(80, 502), Class::kUdp, {}, {14}},
-  };
-  ExpectReports(cases);
-}
-
-// A class whose pattern rules all have ports is scanned only when a port meets one.
-TEST_F(AssetScannerTest, ClassOfRulesWithPortsOnlyIsScannedForTheirPorts) {
-  rules_.Asset(RuleWith(11, "protocols: [udp], ports: {dst: [[161]]}, prefilter: {pattern: x}"))
-      .Asset(kNeverMatches);
-  Build();
-  const auto udp = [](uint16_t from, uint16_t to) {
-    return Ethernet().Udp().Ports(from, to).Payload("x").Build();
-  };
-  const std::vector<ScanCase> cases{
-      {"its port", udp(40000, 161), Class::kUdp, {}, {11}},
-      {"another port", udp(161, 40000), Class::kUdp, {}, {}},
-  };
-  ExpectReports(cases);
-}
-
 TEST_F(AssetScannerTest, LlcHeaderConditionReadsOnlyInsideTheFrame) {
   rules_.Asset(RuleWith(20, "protocols: [llc], prefilter: {pattern: hello}, llcheader: 0xAAAA03"))
       .Asset(RuleWith(21, "protocols: [llc], prefilter: {pattern: world}, llcheader: 0xAAAA0300"));

@@ -134,7 +134,8 @@ void IteratorWalk(benchmark::State& state) {
   const char* end = begin + kPayload.size();
   const auto walk = [&] {
     std::size_t groups = 0;
-    for (boost::cregex_iterator it(begin, end, *pattern), last; it != last; ++it) {
+    using Iterator = boost::regex_iterator<const char*, char, TableFoldingRegexTraits>;
+    for (Iterator it(begin, end, *pattern), last; it != last; ++it) {
       groups += it->size() - 1;
     }
     return groups;

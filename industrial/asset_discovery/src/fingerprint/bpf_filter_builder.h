@@ -40,15 +40,20 @@ void ParseTcpOption(uint32_t id, const std::string& entry, std::string& name, st
 // or the empty text when the list has none. Refuses an entry whose name is not a TCP option.
 std::string FindTcpOptionValue(uint32_t id, std::string_view name, const YamlTextList& options);
 
+// The tests of an option layout, and the data offset they require of every segment they accept
+// (in 32-bit words: the layout's bytes rounded up, since TCP pads its options so), which the
+// scanner uses to pass over rules a segment cannot meet.
+struct TcpOptionLayout {
+  std::string filter;
+  int dataOffset = 0;
+};
+
 // The option layout: the data offset, each option's kind (and value when given, in decimal) at
 // its place, and, for "eol+N", the end-of-options byte and N zero padding bytes after all other
 // options.
+TcpOptionLayout CompileTcpOptionLayout(uint32_t id, const YamlTextList& options);
+// The filter of CompileTcpOptionLayout alone.
 std::string CompileTcpOptions(uint32_t id, const YamlTextList& options);
-
-// The TCP data offset, in 32-bit words, that the option layout requires: its bytes rounded up
-// to whole words, since TCP pads its options so. The number CompileTcpOptions tests; refuses
-// what it refuses.
-int TcpDataOffsetWords(uint32_t id, const YamlTextList& options);
 
 // Tests for the quirks words, joined by " and "; the masks are those of the rule's "ip_flags"
 // and "tcp_flags" (kIpFlag*, kTcpFlag* bits), which some quirks require or exclude.

@@ -12,14 +12,19 @@ static_assert(std::is_nothrow_move_constructible_v<CommonRule>);
 static_assert(std::is_nothrow_move_assignable_v<CommonRule>);
 
 FingerprintRule::FingerprintRule(CommonRule ruleCommon, std::string ruleFilterText,
-                                 FingerprintKey ruleKey, BpfProgram ruleProgram) noexcept
+                                 FingerprintKey ruleKey, BpfProgram ruleProgram,
+                                 uint8_t ruleTcpDataOffset) noexcept
     : common(std::move(ruleCommon)),
       filterText(std::move(ruleFilterText)),
       key(ruleKey),
-      program(std::move(ruleProgram)) {}
+      program(std::move(ruleProgram)),
+      tcpDataOffset(ruleTcpDataOffset) {}
 
 FingerprintRule::FingerprintRule(const FingerprintRule& other)
-    : common(other.common), filterText(other.filterText), key(other.key) {
+    : common(other.common),
+      filterText(other.filterText),
+      key(other.key),
+      tcpDataOffset(other.tcpDataOffset) {
   if (filterText.empty() || other.program.empty()) {
     return;
   }
@@ -39,7 +44,8 @@ FingerprintRule::FingerprintRule(FingerprintRule&& other) noexcept
     : common(std::move(other.common)),
       filterText(std::move(other.filterText)),
       key(std::exchange(other.key, FingerprintKey())),
-      program(std::move(other.program)) {}
+      program(std::move(other.program)),
+      tcpDataOffset(other.tcpDataOffset) {}
 
 FingerprintRule& FingerprintRule::operator=(FingerprintRule&& other) noexcept {
   if (this != &other) {
@@ -47,6 +53,7 @@ FingerprintRule& FingerprintRule::operator=(FingerprintRule&& other) noexcept {
     filterText = std::move(other.filterText);
     key = std::exchange(other.key, FingerprintKey());
     program = std::move(other.program);
+    tcpDataOffset = other.tcpDataOffset;
   }
   return *this;
 }

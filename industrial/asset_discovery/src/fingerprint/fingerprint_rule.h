@@ -27,11 +27,12 @@ class FingerprintKey {
   uint32_t value_ = 0;
 };
 
-// One fingerprint rule: its common part, the complete BPF filter expression, its key and the
-// program compiled from the expression, which the rule owns alone.
+// One fingerprint rule: its common part, the complete BPF filter expression, its key, the
+// program compiled from the expression, which the rule owns alone, and the TCP header length
+// the expression requires.
 struct FingerprintRule {
   FingerprintRule(CommonRule ruleCommon, std::string ruleFilterText, FingerprintKey ruleKey,
-                  BpfProgram ruleProgram) noexcept;
+                  BpfProgram ruleProgram, uint8_t ruleTcpDataOffset = 0) noexcept;
 
   // Copies compile filterText again into a program of their own (a source without a program
   // gives a copy without one). Throws AssetException "Invalid fingerprint rule format. Unable to
@@ -47,6 +48,9 @@ struct FingerprintRule {
   std::string filterText;
   FingerprintKey key;
   BpfProgram program;
+  // The TCP data offset (header length in 32-bit words) of every frame the program accepts; 0
+  // when the rule fixes none.
+  uint8_t tcpDataOffset = 0;
 };
 
 }  // namespace asset_discovery

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,13 +75,16 @@ void CheckPresence(uint32_t id, const std::string& ttlPiece, const FingerprintPa
 
 // Every piece in its place in the joined text, then the features on untagged and on 802.1Q
 // tagged frames alike (the filter language shifts the header offsets behind "vlan"; the padding,
-// measured from the frame's start, gets its own text for each).
+// measured from the frame's start, gets its own text for each). The options piece is one of the
+// joined conditions, so its data offset holds for the whole text.
 std::string BuildFilterText(uint32_t id, uint8_t ipMask, uint8_t tcpMask,
-                            const FingerprintParams& params) {
+                            const FingerprintParams& params, int& dataOffset) {
   const std::string ttlPiece = CompileTtl(id, params.ttl);
   const std::string winSizePiece =
       CompileWinSize(id, params.tcpWinSize, params.tcpOptions, params.mtu);
-  const std::string optionsPiece = CompileTcpOptions(id, params.tcpOptions);
+  TcpOptionLayout options = CompileTcpOptionLayout(id, params.tcpOptions);
+  const std::string optionsPiece = std::move(options.filter);
+  dataOffset = options.dataOffset;
   const std::string quirksPiece = CompileQuirks(id, ipMask, tcpMask, params.quirks);
   const std::string payloadPiece = ExpandBpfMacros(id, params.tcpPayload, TcpPayloadMacroTable());
   const std::string paddingPiece = ExpandBpfMacros(id, params.ethPadding, EthPaddingMacroTable());
@@ -110,7 +115,8 @@ FingerprintRule CreateFingerprintRule(YamlNode ruleNode, LocalizationIndex& inde
   const FingerprintParams params(ruleNode);
   const uint8_t ipMask = ParseIpFlags(id, params.ipFlags);
   const uint8_t tcpMask = ParseTcpFlags(id, params.tcpFlags);
-  std::string filterText = BuildFilterText(id, ipMask, tcpMask, params);
+  int dataOffset = 0;
+  std::string filterText = BuildFilterText(id, ipMask, tcpMask, params, dataOffset);
 
   BpfProgram program;
   if (!CompileBpf(filterText, program)) {
@@ -120,7 +126,10 @@ FingerprintRule CreateFingerprintRule(YamlNode ruleNode, LocalizationIndex& inde
         id, filterText);
   }
   const FingerprintKey key(ipMask, tcpMask, !params.tcpOptions.empty());
-  return FingerprintRule(std::move(common), std::move(filterText), key, std::move(program));
+  // An offset beyond the 4-bit field is never met: no segment can pass such a rule.
+  const auto requiredOffset = static_cast<uint8_t>(std::min(dataOffset, int{UINT8_MAX}));
+  return FingerprintRule(std::move(common), std::move(filterText), key, std::move(program),
+                         requiredOffset);
 }
 
 uint8_t ParseIpFlags(uint32_t id, const YamlTextList& words) {

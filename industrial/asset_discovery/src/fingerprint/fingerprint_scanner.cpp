@@ -2,6 +2,8 @@
 
 #include <pcap/pcap.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "common/asset_exception.h"
@@ -36,6 +38,40 @@ bool IsFingerprintedSegment(uint8_t tcpFlags) {
 
 bool HasPorts(const CommonRule& rule) {
   return !rule.src_ports.empty() || !rule.dst_ports.empty();
+}
+
+constexpr uint16_t kEtherTypeIpv4 = 0x0800;
+constexpr std::size_t kEtherTypeAt = 12;
+constexpr std::size_t kVlanTagSize = 4;
+constexpr std::size_t kTcpDataOffsetAt = 12;
+
+uint16_t EtherTypeAt(const uint8_t* frame, std::size_t length, std::size_t at) {
+  return at + 2 <= length ? static_cast<uint16_t>(frame[at] << 8 | frame[at + 1]) : 0;
+}
+
+// The TCP data offset that the programs read: their "ip" branch finds IPv4 right behind the
+// Ethernet header, their "vlan" branch behind one tag, and TCP behind the IPv4 header length as
+// the frame gives it. 0 when neither branch finds IPv4 or the frame ends first; then the
+// programs alone decide.
+uint8_t FrameTcpDataOffset(const uint8_t* frame, std::size_t length) {
+  std::size_t ip = 0;
+  if (EtherTypeAt(frame, length, kEtherTypeAt) == kEtherTypeIpv4) {
+    ip = kEtherTypeAt + 2;
+  } else if (EtherTypeAt(frame, length, kEtherTypeAt + kVlanTagSize) == kEtherTypeIpv4) {
+    ip = kEtherTypeAt + kVlanTagSize + 2;
+  } else {
+    return 0;
+  }
+  if (ip >= length) {
+    return 0;
+  }
+  const std::size_t at = ip + 4 * (frame[ip] & 0x0fu) + kTcpDataOffsetAt;
+  return at < length ? static_cast<uint8_t>(frame[at] >> 4) : 0;
+}
+
+// False only when the rule requires a data offset the frame does not have.
+bool MayAcceptDataOffset(const FingerprintRule& rule, uint8_t frameDataOffset) {
+  return rule.tcpDataOffset == 0 || frameDataOffset == 0 || rule.tcpDataOffset == frameDataOffset;
 }
 
 }  // namespace
@@ -84,7 +120,11 @@ bool FingerprintScanner::Scan(const api8::PacketEndpoint& source, const api8::Pa
   header.caplen = static_cast<bpf_u_int32>(packet.frameLength);
   header.len = header.caplen;
   const uint16_t destinationPort = packet.destination.port;
+  const uint8_t dataOffset = FrameTcpDataOffset(packet.frameData, packet.frameLength);
   for (const FingerprintRule& rule : *rules) {
+    if (!MayAcceptDataOffset(rule, dataOffset)) {
+      continue;
+    }
     if (HasPorts(rule.common) && !rule.common.MatchesPorts(source.port, destinationPort)) {
       continue;
     }

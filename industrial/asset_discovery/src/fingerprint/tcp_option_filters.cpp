@@ -154,14 +154,16 @@ std::string FindTcpOptionValue(uint32_t id, std::string_view name, const YamlTex
   return {};
 }
 
-int TcpDataOffsetWords(uint32_t id, const YamlTextList& options) {
-  return DataOffsetWords(LayOutOptions(id, options).end);
+TcpOptionLayout CompileTcpOptionLayout(uint32_t id, const YamlTextList& options) {
+  const OptionLayout layout = LayOutOptions(id, options);
+  const int dataOffset = DataOffsetWords(layout.end);
+  return {fmt::format("((tcp[12] >> 4) == {0}){1}{2}", dataOffset,
+                      layout.end > kFirstOptionOffset ? " and " : "", layout.tests),
+          dataOffset};
 }
 
 std::string CompileTcpOptions(uint32_t id, const YamlTextList& options) {
-  const OptionLayout layout = LayOutOptions(id, options);
-  return fmt::format("((tcp[12] >> 4) == {0}){1}{2}", DataOffsetWords(layout.end),
-                     layout.end > kFirstOptionOffset ? " and " : "", layout.tests);
+  return CompileTcpOptionLayout(id, options).filter;
 }
 
 }  // namespace asset_discovery::FingerprintRules

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/asset_exception.h"
+#include "mac_vendor/byte_jump_hash_table.h"
 
 namespace asset_discovery {
 
@@ -31,12 +32,24 @@ void VendorScanner::Scan(const api8::PacketEndpoint& source, uint64_t timestampU
   if (database_ == nullptr || !database_->IsCompiled()) {
     return;
   }
-  const VendorRule* rule = database_->FindRule(MacAddressValue(source));
+  const VendorRule* rule = FindRule(MacAddressValue(source));
   if (rule == nullptr) {
     return;
   }
   base_.ReportVendorMatch(rule->common, timestampUs);
   base_.ReportVendorAttributes(rule->common, timestampUs);
+}
+
+const VendorRule* VendorScanner::FindRule(uint64_t mac) {
+  // The top bits of the hash depend on every bit of the address, so one vendor's addresses
+  // spread over the slots.
+  constexpr int kSlotShift = 61;
+  static_assert(kCacheSize == std::size_t{1} << (64 - kSlotShift));
+  CachedLookup& slot = cache_[FibonacciKeyHash{}(mac) >> kSlotShift];
+  if (slot.mac != mac) {
+    slot = {mac, database_->FindRule(mac)};
+  }
+  return slot.rule;
 }
 
 }  // namespace asset_discovery

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -34,8 +36,20 @@ class VendorScanner {
   void Scan(const api8::PacketEndpoint& source, uint64_t timestampUs);
 
  private:
+  // A frame's sender is nearly always one of the few seen just before: the database's answer
+  // for each of the last addresses, misses included, direct-mapped by address.
+  struct CachedLookup {
+    uint64_t mac = kNoAddress;
+    const VendorRule* rule = nullptr;
+  };
+  static constexpr uint64_t kNoAddress = uint64_t{1} << 48;  // above every 48-bit address
+  static constexpr std::size_t kCacheSize = 8;
+
+  const VendorRule* FindRule(uint64_t mac);
+
   ScannerBase base_;
   std::shared_ptr<const VendorDatabase> database_;
+  std::array<CachedLookup, kCacheSize> cache_{};
 };
 
 }  // namespace asset_discovery

@@ -113,7 +113,8 @@ void ScannerBase::ReportAttribute(MatchReport& report, const AssetAttribute& att
 }
 
 void ScannerBase::ReportPatternMatches(MatchReport& report, const AssetAttribute& attribute,
-                                       const boost::regex& pattern, const PacketPayload& payload) {
+                                       const AttributeRegex& pattern,
+                                       const PacketPayload& payload) {
   const char* begin = reinterpret_cast<const char*>(payload.data);
   const char* end = begin + payload.size;
   for (bool found = FindFirstMatch(pattern, begin, end); found;
@@ -156,7 +157,8 @@ void ScannerBase::ReportGroupsWithParams(MatchReport& report, const AssetAttribu
   report.OnLocalizedAttributeWithParams(attribute.key, paramLoc, params, attribute.mask);
 }
 
-bool ScannerBase::FindFirstMatch(const boost::regex& pattern, const char* begin, const char* end) {
+bool ScannerBase::FindFirstMatch(const AttributeRegex& pattern, const char* begin,
+                                 const char* end) {
   return GuardedSearch(
       [&] { return boost::regex_search(begin, end, match_, pattern, boost::match_default); });
 }
@@ -164,7 +166,7 @@ bool ScannerBase::FindFirstMatch(const boost::regex& pattern, const char* begin,
 // The iterator's step: search on from where the last match ended, with the start of the payload
 // kept as the backstop that lookbehinds and word or line boundaries may look back to, and after
 // an empty match forbid an empty match at that same place.
-bool ScannerBase::FindNextMatch(const boost::regex& pattern, const char* begin, const char* end) {
+bool ScannerBase::FindNextMatch(const AttributeRegex& pattern, const char* begin, const char* end) {
   const char* start = match_[0].second;
   boost::match_flag_type flags = boost::match_default;
   if (match_.length() == 0) {

@@ -66,7 +66,7 @@ class ScannerBase {
   void ReportAttribute(MatchReport& report, const AssetAttribute& attribute,
                        const PacketPayload& payload);
   void ReportPatternMatches(MatchReport& report, const AssetAttribute& attribute,
-                            const boost::regex& pattern, const PacketPayload& payload);
+                            const AttributeRegex& pattern, const PacketPayload& payload);
   void ReportGroups(MatchReport& report, const AssetAttribute& attribute);
   void ReportGroupsWithParams(MatchReport& report, const AssetAttribute& attribute,
                               uint32_t paramLoc);
@@ -74,8 +74,8 @@ class ScannerBase {
   // Walks the matches of a pattern exactly as boost::cregex_iterator with the default flags
   // does, but into this one reused match, so that a steady stream of hits allocates nothing. A
   // search that fails abandons the hit being reported.
-  bool FindFirstMatch(const boost::regex& pattern, const char* begin, const char* end);
-  bool FindNextMatch(const boost::regex& pattern, const char* begin, const char* end);
+  bool FindFirstMatch(const AttributeRegex& pattern, const char* begin, const char* end);
+  bool FindNextMatch(const AttributeRegex& pattern, const char* begin, const char* end);
 
   boost::cmatch match_;  // the current match; refers into the payload while a hit is reported
 };

@@ -9,7 +9,7 @@ namespace asset_discovery {
 
 AttributePattern AttributePattern::Compile(std::string_view expression,
                                            boost::regex::flag_type options) {
-  return AttributePattern(std::make_shared<const boost::regex>(
+  return AttributePattern(std::make_shared<const AttributeRegex>(
       expression.data(), expression.data() + expression.size(), options));
 }
 

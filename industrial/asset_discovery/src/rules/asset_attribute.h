@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "postprocess/post_processor.h"
+#include "rules/attribute_regex.h"
 #include "rules/rule_vocabulary.h"
 
 namespace asset_discovery {
@@ -39,17 +40,18 @@ class AttributePattern {
   static AttributePattern Compile(std::string_view expression,
                                   boost::regex::flag_type options = kAttributePatternOptions);
 
-  const boost::regex& operator*() const { return *regex_; }
-  const boost::regex* operator->() const { return regex_.get(); }
-  const std::shared_ptr<const boost::regex>& Shared() const { return regex_; }
+  const AttributeRegex& operator*() const { return *regex_; }
+  const AttributeRegex* operator->() const { return regex_.get(); }
+  const std::shared_ptr<const AttributeRegex>& Shared() const { return regex_; }
 
   friend bool operator==(const AttributePattern& a, const AttributePattern& b);
   friend std::strong_ordering operator<=>(const AttributePattern& a, const AttributePattern& b);
 
  private:
-  explicit AttributePattern(std::shared_ptr<const boost::regex> regex) : regex_(std::move(regex)) {}
+  explicit AttributePattern(std::shared_ptr<const AttributeRegex> regex)
+      : regex_(std::move(regex)) {}
 
-  std::shared_ptr<const boost::regex> regex_;  // null only once moved from
+  std::shared_ptr<const AttributeRegex> regex_;  // null only once moved from
 };
 
 // What an attribute reports: a protocol-stack id (protocol rules), the localization id of a fixed

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -254,7 +255,8 @@ struct DataOffsetCase {
   int words;
 };
 
-TEST(TcpDataOffsetWordsTest, RoundsTheLayoutUpToWholeWords) {
+// The scanner passes over rules by the data offset of the layout: it must be the one tested.
+TEST(CompileTcpOptionLayoutTest, DataOffsetRoundsTheLayoutUpToWholeWords) {
   const std::vector<DataOffsetCase> cases = {
       {{}, 5},
       {{"nop"}, 6},
@@ -271,13 +273,14 @@ TEST(TcpDataOffsetWordsTest, RoundsTheLayoutUpToWholeWords) {
   };
   for (const auto& [options, words] : cases) {
     SCOPED_TRACE(words);
-    EXPECT_EQ(FingerprintRules::TcpDataOffsetWords(kId, options), words);
+    const FingerprintRules::TcpOptionLayout layout =
+        FingerprintRules::CompileTcpOptionLayout(kId, options);
+    EXPECT_EQ(layout.dataOffset, words);
     // The number the layout's filter text tests.
-    EXPECT_EQ(CompileTcpOptions(kId, options)
-                  .rfind("((tcp[12] >> 4) == " + std::to_string(words) + ")", 0),
-              0u);
+    EXPECT_EQ(layout.filter.rfind("((tcp[12] >> 4) == " + std::to_string(words) + ")", 0), 0u);
+    EXPECT_EQ(layout.filter, CompileTcpOptions(kId, options));
   }
-  EXPECT_THROW(FingerprintRules::TcpDataOffsetWords(kId, {"mss", "MSS"}), AssetException);
+  EXPECT_THROW(FingerprintRules::CompileTcpOptionLayout(kId, {"mss", "MSS"}), AssetException);
 }
 
 TEST(CompileTcpOptionsTest, RefusesBadEntries) {

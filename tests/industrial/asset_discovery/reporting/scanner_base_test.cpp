@@ -33,8 +33,10 @@ TEST(ScannerBaseTest, ContextWithoutLastMatchRecordFailsThePrecondition) {
   }
 }
 
-// Every group of every match, as boost::cregex_iterator with the default flags walks them.
-std::vector<std::string> IteratorGroups(const boost::regex& pattern, std::string_view payload) {
+// Every group of every match, as boost::cregex_iterator with the default flags walks them, with
+// the pattern compiled by Boost's own traits.
+std::vector<std::string> IteratorGroups(std::string_view expression, std::string_view payload) {
+  const boost::regex pattern(expression.begin(), expression.end(), kAttributePatternOptions);
   std::vector<std::string> groups;
   const boost::cregex_iterator end;
   for (boost::cregex_iterator it(payload.data(), payload.data() + payload.size(), pattern);
@@ -99,10 +101,15 @@ TEST(ScannerBaseTest, PatternMatchesAreThoseOfTheBoostMatchIterator) {
       {"(.)", "a\nb"},
       {"(a)", ""},
       {"(a*)", ""},
+      // Case folding, also of bytes beyond ASCII and of classes and back references.
+      {"(fw)=([A-F]+)", "FW=ab fW=Cd fw=x"},
+      {"(\\xC4\\xE4)", "\xC4\xE4 \xE4\xC4 \xC4\xC4"},
+      {"([a-z]+)\\1", "abAB Cc xyXy"},
+      {"(ZZ[^z])", "zzz zzZ zzA"},
   };
   for (const Case& c : cases) {
     const AttributePattern pattern = AttributePattern::Compile(c.expression);
-    EXPECT_EQ(ReportedGroups(pattern, c.payload), IteratorGroups(*pattern, c.payload))
+    EXPECT_EQ(ReportedGroups(pattern, c.payload), IteratorGroups(c.expression, c.payload))
         << c.expression << " on \"" << c.payload << "\"";
   }
 }

@@ -123,6 +123,82 @@ TEST_F(FingerprintScannerTest, TheFirstRuleOfTheBucketWhosePortsAndProgramAccept
   }
 }
 
+// The first rule of the bucket whose ports and program accept the frame, every rule tried.
+std::vector<uint32_t> FirstAccepting(const FingerprintDatabase& database,
+                                     const api8::Packet& packet) {
+  const FingerprintDatabase::RuleList* bucket =
+      database.FindBucket(PacketFingerprintKey(packet.packetFlags));
+  if (bucket == nullptr) {
+    return {};
+  }
+  pcap_pkthdr header{};
+  header.caplen = header.len = static_cast<bpf_u_int32>(packet.frameLength);
+  for (const FingerprintRule& rule : *bucket) {
+    const bool hasPorts = !rule.common.src_ports.empty() || !rule.common.dst_ports.empty();
+    if ((!hasPorts || rule.common.MatchesPorts(packet.source.port, packet.destination.port)) &&
+        pcap_offline_filter(rule.program.get(), &header, packet.frameData) != 0) {
+      return {rule.common.id};
+    }
+  }
+  return {};
+}
+
+// Rules that require another TCP header length are passed over unrun; that must never pass
+// over the rule whose program would accept the frame, whatever the header lengths, tags or cuts.
+TEST_F(FingerprintScannerTest, RulesPassedOverForTheirHeaderLengthWouldNotAcceptTheFrame) {
+  const auto withOptions = [](uint32_t id, const std::string& options) {
+    return RuleWith(id, "ttl: [[64]], tcp_flags: [syn], tcp_win_size: [[8192]], tcp_options: [" +
+                            options + "]");
+  };
+  rules_.Fingerprint(withOptions(1, "mss, nop, ws"))
+      .Fingerprint(withOptions(2, "mss"))
+      .Fingerprint(withOptions(3, "mss, sok, eol+1"))
+      .Fingerprint(withOptions(4, "mss, nop, ws, sok"))
+      .Fingerprint(withOptions(5, "mss, nop, ws, nop, nop, ts, sok, eol+1"))
+      .Fingerprint(withOptions(6, "nop, nop"));
+  Build();
+  const TcpOptionList mss = TcpOptionList().Mss(1460);
+  const TcpOptionList mssWs = TcpOptionList().Mss(1460).Nop().WindowScale(7);
+  const TcpOptionList mssSok = TcpOptionList().Mss(1460).SackPermitted().Eol().Raw({0});
+  const TcpOptionList mssWsSok = TcpOptionList().Mss(1460).Nop().WindowScale(7).SackPermitted();
+  const TcpOptionList longest = TcpOptionList()
+                                    .Mss(1460)
+                                    .Nop()
+                                    .WindowScale(7)
+                                    .Nop()
+                                    .Nop()
+                                    .Timestamp(1, 0)
+                                    .SackPermitted()
+                                    .Eol()
+                                    .Raw({0});
+  const TcpOptionList nops = TcpOptionList().Nop().Nop();
+  std::vector<Bytes> frames;
+  for (const TcpOptionList* options : {&mss, &mssWs, &mssSok, &mssWsSok, &longest, &nops}) {
+    frames.push_back(Segment().Syn().TcpOptions(*options).Build());
+    frames.push_back(Ethernet().Vlan(7).Tcp().Window(8192).Syn().TcpOptions(*options).Build());
+    frames.push_back(
+        Ethernet().IpOptions({1, 1, 1, 0}).Tcp().Window(8192).Syn().TcpOptions(*options).Build());
+    frames.push_back(Segment().Syn().TcpOptions(*options).DataOffset(15).Build());
+    frames.push_back(Segment().Syn().TcpOptions(*options).DataOffset(6).Build());
+    frames.push_back(Ethernet().QinQ(1, 2).Tcp().Window(8192).Syn().TcpOptions(*options).Build());
+  }
+  for (std::size_t i = 0, count = frames.size(); i < count; ++i) {
+    for (const std::size_t cut : {14u, 15u, 30u, 45u, 46u, 47u, 50u, 51u}) {
+      if (cut < frames[i].size()) {
+        frames.emplace_back(frames[i].begin(), frames[i].begin() + static_cast<long>(cut));
+      }
+    }
+  }
+  std::size_t accepted = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const api8::Packet packet = HostPacket(frames[i]);
+    const std::vector<uint32_t> expected = FirstAccepting(*rules_.FingerprintDb(), packet);
+    accepted += expected.size();
+    EXPECT_EQ(Scan(packet), expected) << "frame " << i;
+  }
+  EXPECT_GE(accepted, 12u);  // the uncut untagged and tagged frames at least
+}
+
 TEST_F(FingerprintScannerTest, OnlyTheExactKeyIsTried) {
   rules_.Fingerprint(Fingerprint(1, "syn"))
       .Fingerprint(RuleWith(2,

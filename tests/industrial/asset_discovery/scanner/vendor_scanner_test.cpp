@@ -1,5 +1,6 @@
 #include "mac_vendor/vendor_scanner.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,31 @@ TEST_F(VendorScannerTest, AMissReportsNothing) {
   Build();
   scanner_->Scan(Endpoint("00:1a:2c:00:00:01"), 0);
   EXPECT_THAT(callback_.Calls(), IsEmpty());
+}
+
+// The scanner keeps the last answers of the database: hits and misses of more addresses than it
+// keeps, over and over and in both orders, each report as the database gives it.
+TEST_F(VendorScannerTest, RepeatedAddressesReportWhatTheDatabaseFinds) {
+  rules_.Vendor(VendorRule(1, "'00:1A:2B'")).Vendor(VendorRule(2, "'00:1A:2B:3C'"));
+  Build();
+  std::vector<std::string> macs;
+  for (int i = 0; i < 24; ++i) {
+    const char* prefix = i % 3 == 0 ? "00:1a:2b:3c" : (i % 3 == 1 ? "00:1a:2b:00" : "00:1a:2c:3c");
+    macs.push_back(fmt::format("{}:{:02x}:{:02x}", prefix, i, i * 7));
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t n = 0; n < macs.size(); ++n) {
+      const std::string& mac = macs[round == 1 ? macs.size() - 1 - n : n];
+      callback_.Clear();
+      scanner_->Scan(Endpoint(mac), 0);
+      const auto* rule = rules_.VendorDb()->FindRule(MacAddressValue(Endpoint(mac)));
+      // A hit of these rules sends two headers.
+      const std::vector<uint32_t> expected =
+          rule == nullptr ? std::vector<uint32_t>{}
+                          : std::vector<uint32_t>{rule->common.id, rule->common.id};
+      EXPECT_EQ(ReportedRules(callback_), expected) << mac << " round " << round;
+    }
+  }
 }
 
 TEST_F(VendorScannerTest, ADatabaseWithoutPrefixTablesReportsNothing) {

@@ -1,0 +1,93 @@
+// Writes the scan benchmarks' rule set as files the host program reads, so that a whole build
+// can be run over captures with exactly the rules the benchmarks measure: the rules archive, the
+// protocol stack table and the product attributes. Given a folder of packet seeds of the packets
+// fuzz target, it also writes their frames as one capture.
+//   make_bench_rules <output folder> [<folder of packet seeds>]
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fuzz/packet_input.h"
+#include "rule_set.h"
+#include "support/host_packet.h"
+#include "support/pcap_writer.h"
+
+namespace {
+
+using asset_discovery::test::CapturedFrame;
+
+constexpr uint64_t kStartUs = 1'704'067'200'000'000;  // 2024-01-01T00:00:00Z
+constexpr uint64_t kFrameGapUs = 10'000;
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) {
+    throw std::runtime_error("cannot write \"" + path.string() + "\"");
+  }
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw std::runtime_error("cannot read \"" + path.string() + "\"");
+  }
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The frames of the seeds in file-name order, so that the capture is the same on every run.
+std::vector<CapturedFrame> SeedFrames(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> seeds;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      seeds.push_back(entry.path());
+    }
+  }
+  std::sort(seeds.begin(), seeds.end());
+  std::vector<CapturedFrame> frames;
+  for (const std::filesystem::path& seed : seeds) {
+    const std::vector<uint8_t> bytes = ReadBytes(seed);
+    asset_discovery::api8::Packet packet;
+    if (asset_discovery::fuzz::DecodePacketInput(bytes.data(), bytes.size(), packet)) {
+      frames.push_back({kStartUs + frames.size() * kFrameGapUs,
+                        {packet.frameData, packet.frameData + packet.frameLength}});
+    }
+  }
+  return frames;
+}
+
+void WriteRuleSet(const std::filesystem::path& output) {
+  const asset_discovery::bench::RuleSet rules = asset_discovery::bench::GenerateRuleSet();
+  std::filesystem::create_directories(output);
+  WriteFile(output / "rules.zip", rules.archive);
+  WriteFile(output / "protocol_stack_table.yaml", rules.protocolStackTable);
+  WriteFile(output / "product_attributes.yaml", rules.productAttributes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: make_bench_rules <output folder> [<folder of packet seeds>]\n");
+    return 2;
+  }
+  try {
+    WriteRuleSet(argv[1]);
+    if (argc == 3) {
+      asset_discovery::test::WritePcap(std::filesystem::path(argv[1]) / "seed_frames.pcap",
+                                       SeedFrames(argv[2]));
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "make_bench_rules: %s\n", error.what());
+    return 1;
+  }
+}

@@ -74,14 +74,14 @@ bool HasValidDigits(const VendorRule& rule) {
 
 }  // namespace
 
-bool VendorDatabase::RuleOrder::operator()(const VendorRule* a, const VendorRule* b) const {
+bool VendorDatabase::RuleOrder::operator()(const VendorRule& a, const VendorRule& b) const {
   const auto byValues = std::lexicographical_compare_three_way(
-      a->macPrefixes.begin(), a->macPrefixes.end(), b->macPrefixes.begin(), b->macPrefixes.end(),
+      a.macPrefixes.begin(), a.macPrefixes.end(), b.macPrefixes.begin(), b.macPrefixes.end(),
       [](const MacPrefixEntry& x, const MacPrefixEntry& y) { return x.value <=> y.value; });
   if (byValues != 0) {
     return byValues < 0;
   }
-  return CompareRuleContent(a->common, b->common) < 0;
+  return CompareRuleContent(a.common, b.common) < 0;
 }
 
 VendorDatabase::VendorDatabase(component_framework::ITracer* tracer, const SettingsTree& settings,
@@ -108,20 +108,14 @@ void VendorDatabase::Add(Rule&& rule) {
         fmt::format("Unable to add new vendor rule. Rule id \"{}\" already exist", common.id));
   }
   RulesInOrder& sameLead = rulesByLead_[LeadOf(rule)];
-  const auto place = sameLead.lower_bound(&rule);
-  if (place != sameLead.end() && !sameLead.key_comp()(&rule, *place)) {
+  const auto place = sameLead.lower_bound(rule);
+  if (place != sameLead.end() && !sameLead.key_comp()(rule, *place)) {
     throw AssetException(fmt::format(
         "Unable to add new vendor rule. Rule with id \"{}\" is identical to existing rule with "
         "id \"{}\"",
-        common.id, (*place)->common.id));
+        common.id, place->common.id));
   }
-  const VendorRule& stored = rules_.emplace_back(std::forward<Rule>(rule));
-  try {
-    sameLead.emplace_hint(place, &stored);
-  } catch (...) {
-    rules_.pop_back();
-    throw;
-  }
+  sameLead.emplace_hint(place, std::forward<Rule>(rule));
 }
 
 void VendorDatabase::Compile() {
@@ -135,9 +129,9 @@ void VendorDatabase::Compile() {
             [](const auto& a, const auto& b) { return a.first < b.first; });
   TablesByShift tablesByShift;
   for (const auto& [lead, rules] : leads) {
-    for (const VendorRule* rule : *rules) {
-      for (const MacPrefixEntry& entry : rule->macPrefixes) {
-        InsertRule(tracer_, verboseOutput_, entry, *rule, tablesByShift);
+    for (const VendorRule& rule : *rules) {
+      for (const MacPrefixEntry& entry : rule.macPrefixes) {
+        InsertRule(tracer_, verboseOutput_, entry, rule, tablesByShift);
       }
     }
   }

@@ -5,7 +5,6 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -83,9 +82,10 @@ class VendorDatabase {
  private:
   // By prefix values (ascending, a proper beginning first), then by rule content.
   struct RuleOrder {
-    bool operator()(const VendorRule* a, const VendorRule* b) const;
+    bool operator()(const VendorRule& a, const VendorRule& b) const;
   };
-  using RulesInOrder = std::set<const VendorRule*, RuleOrder>;
+  // Nodes never move, also when the set itself does: the tables point at the rules in them.
+  using RulesInOrder = std::set<VendorRule, RuleOrder>;
 
   template <typename Rule>
   void Add(Rule&& rule);
@@ -93,7 +93,6 @@ class VendorDatabase {
   component_framework::ITracer* tracer_;
   bool verboseOutput_;
   ByteJumpHashSet<uint32_t> ruleIds_;
-  std::deque<VendorRule> rules_;  // in the order added; never move: the tables point at them
   // The stored rules by their lead (0 without prefixes, else 1 + the smallest prefix value),
   // each lead's rules in rule order. Rules of different leads are in the order of their leads,
   // so a new rule is compared only with the few rules of its own lead.

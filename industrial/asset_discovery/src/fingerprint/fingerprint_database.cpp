@@ -57,39 +57,56 @@ FingerprintDatabase::FingerprintDatabase(const RuleFilter* ruleFilter)
     : ruleFilter_(ExpectsNotNull(ruleFilter, __FILE__, __LINE__)) {}
 
 void FingerprintDatabase::AddRule(const FingerprintRule& rule) {
+  if (Admits(rule)) {
+    Store(FingerprintRule(rule));
+  }
+}
+
+void FingerprintDatabase::AddRule(FingerprintRule&& rule) {
+  if (Admits(rule)) {
+    Store(std::move(rule));
+  }
+}
+
+bool FingerprintDatabase::Admits(const FingerprintRule& rule) const {
   const CommonRule& common = rule.common;
   if (!ruleFilter_->Accepts(common.api_from, common.api_to, common.areas)) {
-    return;
+    return false;
   }
   if (ids_.contains(common.id)) {
     ThrowAssetException("Invalid fingerprint rules file format. Rule id \"{}\" already exist",
                         common.id);
   }
-  const auto bucket = buckets_.lower_bound(rule.key);
-  const bool bucketExists = bucket != buckets_.end() && bucket->first == rule.key;
-  if (bucketExists) {
+  const auto bucket = buckets_.find(rule.key);
+  if (bucket != buckets_.end()) {
     if (const FingerprintRule* stored = FindDuplicate(bucket->second, rule)) {
       ThrowAssetException(
           "Invalid fingerprint rules file format. Duplicate rules \"{}\" <=> \"{}\"",
           stored->common.id, common.id);
     }
   }
+  return true;
+}
 
-  FingerprintRule copy(rule);
-  // Later rules are compared with the copy, so its own program is what counts.
-  const auto indexed = contents_.emplace(Content{copy.key, ContentHashOf(copy)},
+void FingerprintDatabase::Store(FingerprintRule rule) {
+  const FingerprintKey key = rule.key;
+  const uint32_t id = rule.common.id;
+  const auto bucket = buckets_.lower_bound(key);
+  const bool bucketExists = bucket != buckets_.end() && bucket->first == key;
+  // Later rules are compared with the stored rule, so its own program is what counts.
+  const auto indexed = contents_.emplace(Content{key, ContentHashOf(rule)},
                                          bucketExists ? bucket->second.size() : 0);
   try {  // only allocation can fail here
-    ids_.insert(common.id);
+    ids_.insert(id);
     if (bucketExists) {
-      bucket->second.push_back(std::move(copy));
+      bucket->second.push_back(std::move(rule));
     } else {
       RuleList rules;
-      rules.push_back(std::move(copy));
-      buckets_.emplace_hint(bucket, rule.key, std::move(rules));
+      rules.push_back(std::move(rule));
+      buckets_.emplace_hint(bucket, key, std::move(rules));
     }
   } catch (...) {
-    ids_.erase(common.id);
+    ids_.erase(id);
     contents_.erase(indexed);
     throw;
   }

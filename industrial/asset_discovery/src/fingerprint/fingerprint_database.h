@@ -33,6 +33,9 @@ class FingerprintDatabase {
   // the bucket has the same ports and the same program, or when the copy does not compile; the
   // filter's std::invalid_argument passes through.
   void AddRule(const FingerprintRule& rule);
+  // The same for a rule the caller gives up: it is moved in, so its program is not compiled
+  // again.
+  void AddRule(FingerprintRule&& rule);
 
   // Compiled when at least one rule was stored; the programs themselves were compiled already.
   void Compile() noexcept;
@@ -51,6 +54,11 @@ class FingerprintDatabase {
   struct ContentHash {
     std::size_t operator()(const Content& content) const noexcept { return content.hash; }
   };
+
+  // False for a rule the RuleFilter does not accept; throws for a taken id or a duplicate.
+  bool Admits(const FingerprintRule& rule) const;
+  // Appends `rule` to its key's bucket; on an allocation failure the database stays as it was.
+  void Store(FingerprintRule rule);
 
   // The first rule of `bucket` (which holds `rule`'s key) that `rule` duplicates, or null.
   const FingerprintRule* FindDuplicate(const RuleList& bucket, const FingerprintRule& rule) const;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "common/asset_exception.h"
@@ -16,27 +17,65 @@ constexpr uint32_t kLowestFollowingId = 64;
 }  // namespace
 
 const LocalizationEntry* LocalizationIndex::FindKey(std::string_view key) const {
-  const auto& byKey = entries_.get<ByKey>();
-  const auto found = byKey.find(key);
-  return found == byKey.end() ? nullptr : &*found;
+  const auto found = byKey_.find(key);
+  return found == byKey_.end() ? nullptr : found->second;
+}
+
+LocalizationIndex::IdOrder::const_iterator LocalizationIndex::LowerBound(uint32_t id) const {
+  if (byId_.empty() || byId_.back()->id < id) {
+    return byId_.end();
+  }
+  return std::lower_bound(
+      byId_.begin(), byId_.end(), id,
+      [](const LocalizationEntry* entry, uint32_t wanted) { return entry->id < wanted; });
 }
 
 const LocalizationEntry* LocalizationIndex::FindId(uint32_t id) const {
-  const auto& byId = entries_.get<ById>();
-  const auto found = byId.lower_bound(id);
-  return found == byId.end() || found->id != id ? nullptr : &*found;
+  const auto found = LowerBound(id);
+  return found == byId_.end() || (*found)->id != id ? nullptr : *found;
 }
 
 std::pair<const LocalizationEntry*, bool> LocalizationIndex::Insert(LocalizationEntry entry) {
-  const auto [position, inserted] = entries_.insert(std::move(entry));
-  return {&*position, inserted};
+  // Stored first, so that the key view refers to the stored text; taken back when refused.
+  const LocalizationEntry& stored = entries_.emplace_back(std::move(entry));
+  const LocalizationEntry* inTheWay = nullptr;
+  try {
+    inTheWay = Index(stored);
+  } catch (...) {
+    entries_.pop_back();
+    throw;
+  }
+  if (inTheWay != nullptr) {
+    entries_.pop_back();
+    return {inTheWay, false};
+  }
+  return {&stored, true};
+}
+
+const LocalizationEntry* LocalizationIndex::Index(const LocalizationEntry& stored) {
+  const auto [slot, inserted] = byKey_.try_emplace(std::string_view(stored.key), &stored);
+  if (!inserted) {
+    return slot->second;
+  }
+  const auto place = LowerBound(stored.id);
+  if (place != byId_.end() && (*place)->id == stored.id) {
+    byKey_.erase(slot);
+    return *place;
+  }
+  try {
+    byId_.insert(place, &stored);
+  } catch (...) {
+    byKey_.erase(slot);
+    throw;
+  }
+  return nullptr;
 }
 
 uint32_t LocalizationIndex::NextId() const {
-  if (entries_.empty()) {
+  if (byId_.empty()) {
     return kFirstFreeId;
   }
-  const uint32_t largest = entries_.get<ById>().rbegin()->id;
+  const uint32_t largest = byId_.back()->id;
   if (largest == std::numeric_limits<uint32_t>::max()) {
     return LowestFreeId();
   }
@@ -46,9 +85,8 @@ uint32_t LocalizationIndex::NextId() const {
 
 // Only reached when the largest id is taken, where "one above" would wrap onto ids in use.
 uint32_t LocalizationIndex::LowestFreeId() const {
-  const auto& byId = entries_.get<ById>();
   uint32_t candidate = kFirstFreeId;
-  for (auto entry = byId.lower_bound(kFirstFreeId); entry != byId.end() && entry->id == candidate;
+  for (auto entry = LowerBound(kFirstFreeId); entry != byId_.end() && (*entry)->id == candidate;
        ++entry) {
     ++candidate;
   }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <boost/multi_index/hashed_index.hpp>
-#include <boost/multi_index/member.hpp>
-#include <boost/multi_index/ordered_index.hpp>
-#include <boost/multi_index/tag.hpp>
-#include <boost/multi_index_container.hpp>
+#include <boost/iterator/indirect_iterator.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,25 +28,21 @@ struct LocalizationTextHash {
 // The two-way map between key texts and localization ids. Entries are unique by key and by id,
 // and are never changed or removed.
 class LocalizationIndex {
-  struct ByKey {};
-  struct ById {};
-  using Container = boost::multi_index_container<
-      LocalizationEntry,
-      boost::multi_index::indexed_by<
-          boost::multi_index::hashed_unique<
-              boost::multi_index::tag<ByKey>,
-              boost::multi_index::member<LocalizationEntry, std::string, &LocalizationEntry::key>,
-              LocalizationTextHash, std::equal_to<std::string_view>>,
-          boost::multi_index::ordered_unique<
-              boost::multi_index::tag<ById>,
-              boost::multi_index::member<LocalizationEntry, uint32_t, &LocalizationEntry::id>>>>;
+  using IdOrder = std::vector<const LocalizationEntry*>;
 
  public:
   // Iterates in ascending id order.
-  using const_iterator = Container::index<ById>::type::const_iterator;
+  using const_iterator = boost::indirect_iterator<IdOrder::const_iterator>;
 
   // The first id given to a text without a fixed id.
   static constexpr uint32_t kFirstFreeId = 65;
+
+  LocalizationIndex() = default;
+  // The lookups point into the entries, which a move leaves in place and a copy would not.
+  LocalizationIndex(const LocalizationIndex&) = delete;
+  LocalizationIndex& operator=(const LocalizationIndex&) = delete;
+  LocalizationIndex(LocalizationIndex&&) = default;
+  LocalizationIndex& operator=(LocalizationIndex&&) = default;
 
   // Null when absent.
   const LocalizationEntry* FindKey(std::string_view key) const;
@@ -61,15 +55,25 @@ class LocalizationIndex {
   // The id a new text receives: one above the largest id, but never below kFirstFreeId.
   uint32_t NextId() const;
 
-  const_iterator begin() const { return entries_.get<ById>().begin(); }
-  const_iterator end() const { return entries_.get<ById>().end(); }
+  const_iterator begin() const { return const_iterator(byId_.begin()); }
+  const_iterator end() const { return const_iterator(byId_.end()); }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
 
  private:
   uint32_t LowestFreeId() const;
+  // The first entry whose id is not below `id`.
+  IdOrder::const_iterator LowerBound(uint32_t id) const;
+  // Adds `stored`, an entry of entries_, to both lookups; to neither when its key or id is
+  // taken, and then returns the entry in the way.
+  const LocalizationEntry* Index(const LocalizationEntry& stored);
 
-  Container entries_;
+  std::deque<LocalizationEntry> entries_;  // in insertion order; never move
+  // Views of the entries' keys. New texts mostly get the next id, so the id order mostly grows
+  // at its end.
+  boost::unordered_flat_map<std::string_view, const LocalizationEntry*, LocalizationTextHash>
+      byKey_;
+  IdOrder byId_;
 };
 
 using LocalizationKeyMap =

@@ -6,6 +6,7 @@
 #include <compare>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include "common/asset_exception.h"
 #include "common/precondition.h"
@@ -59,6 +60,12 @@ void TraceInsert(component_framework::ITracer* tracer, uint32_t level, const cha
             "}, Mac prefix table: ", "[", PrefixTexts{other.macPrefixes}, "]");
 }
 
+// Rules of different leads are ordered by their leads alone: they differ in their first prefix
+// value, or one of them has none.
+uint64_t LeadOf(const VendorRule& rule) {
+  return rule.macPrefixes.empty() ? 0 : 1 + rule.macPrefixes.begin()->value;
+}
+
 bool HasValidDigits(const VendorRule& rule) {
   return std::all_of(
       rule.macPrefixes.begin(), rule.macPrefixes.end(),
@@ -82,6 +89,15 @@ VendorDatabase::VendorDatabase(component_framework::ITracer* tracer, const Setti
     : tracer_(tracer), verboseOutput_(settings.GetFlag(kVerboseOutput)), ruleFilter_(&ruleFilter) {}
 
 void VendorDatabase::AddRule(const VendorRule& rule) {
+  Add(rule);
+}
+
+void VendorDatabase::AddRule(VendorRule&& rule) {
+  Add(std::move(rule));
+}
+
+template <typename Rule>
+void VendorDatabase::Add(Rule&& rule) {
   Expects(HasValidDigits(rule), __FILE__, __LINE__);
   const CommonRule& common = rule.common;
   if (!ruleFilter_->Accepts(common.api_from, common.api_to, common.areas)) {
@@ -91,21 +107,32 @@ void VendorDatabase::AddRule(const VendorRule& rule) {
     throw AssetException(
         fmt::format("Unable to add new vendor rule. Rule id \"{}\" already exist", common.id));
   }
-  const auto [stored, inserted] = rules_.insert(rule);
-  if (!inserted) {
+  RulesInOrder& sameLead = rulesByLead_[LeadOf(rule)];
+  const auto place = sameLead.lower_bound(rule);
+  if (place != sameLead.end() && !sameLead.key_comp()(rule, *place)) {
     throw AssetException(fmt::format(
         "Unable to add new vendor rule. Rule with id \"{}\" is identical to existing rule with "
         "id \"{}\"",
-        common.id, stored->common.id));
+        common.id, place->common.id));
   }
+  sameLead.emplace_hint(place, std::forward<Rule>(rule));
 }
 
 void VendorDatabase::Compile() {
   tables_.clear();
+  std::vector<std::pair<uint64_t, const RulesInOrder*>> leads;
+  leads.reserve(rulesByLead_.size());
+  for (const auto& [lead, rules] : rulesByLead_) {
+    leads.emplace_back(lead, &rules);
+  }
+  std::sort(leads.begin(), leads.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   TablesByShift tablesByShift;
-  for (const VendorRule& rule : rules_) {
-    for (const MacPrefixEntry& entry : rule.macPrefixes) {
-      InsertRule(tracer_, verboseOutput_, entry, rule, tablesByShift);
+  for (const auto& [lead, rules] : leads) {
+    for (const VendorRule& rule : *rules) {
+      for (const MacPrefixEntry& entry : rule.macPrefixes) {
+        InsertRule(tracer_, verboseOutput_, entry, rule, tablesByShift);
+      }
     }
   }
   tables_.reserve(tablesByShift.size());

@@ -2,6 +2,8 @@
 
 #include <cf/core/tracer.h>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -45,6 +47,8 @@ class VendorDatabase {
   // Throws PreconditionFailure for a prefix of no or more than 12 digits, which the rule reader
   // never yields.
   void AddRule(const VendorRule& rule);
+  // The same for a rule the caller gives up: it is moved in rather than copied.
+  void AddRule(VendorRule&& rule);
 
   // Rebuilds the prefix tables from the stored rules, in rule order; a prefix that an earlier
   // rule already holds stays with that rule.
@@ -80,11 +84,19 @@ class VendorDatabase {
   struct RuleOrder {
     bool operator()(const VendorRule& a, const VendorRule& b) const;
   };
+  // Nodes never move, also when the set itself does: the tables point at the rules in them.
+  using RulesInOrder = std::set<VendorRule, RuleOrder>;
+
+  template <typename Rule>
+  void Add(Rule&& rule);
 
   component_framework::ITracer* tracer_;
   bool verboseOutput_;
   ByteJumpHashSet<uint32_t> ruleIds_;
-  std::set<VendorRule, RuleOrder> rules_;  // nodes never move: the tables point at them
+  // The stored rules by their lead (0 without prefixes, else 1 + the smallest prefix value),
+  // each lead's rules in rule order. Rules of different leads are in the order of their leads,
+  // so a new rule is compared only with the few rules of its own lead.
+  boost::unordered_flat_map<uint64_t, RulesInOrder> rulesByLead_;
   std::vector<MacPrefixTable> tables_;
   const RuleFilter* ruleFilter_;
 };

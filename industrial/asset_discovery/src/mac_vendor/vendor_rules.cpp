@@ -3,13 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <boost/algorithm/string/erase.hpp>
-#include <boost/algorithm/string/trim.hpp>
-#include <boost/regex.hpp>
-#include <gsl/narrow>
+#include <boost/algorithm/string/classification.hpp>
+#include <cstddef>
 #include <locale>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -27,48 +24,77 @@ namespace {
 constexpr std::string_view kCreateVendorTablePrefix = "[VendorRules] CreateVendorTable ";
 constexpr std::string_view kCreateVendorRulePrefix = "[VendorRules] CreateVendorRule ";
 
-// Up to five two-digit groups with a colon each, then one or two digits.
-const boost::regex& MacPrefixSyntax() {
-  static const boost::regex syntax("^([0-9A-Fa-f]{2}:){0,5}[0-9A-Fa-f]{1,2}$");
-  return syntax;
+constexpr std::size_t kMaxGroups = 6;
+
+// `text` without the white space at both ends, as `locale` classes characters.
+std::string_view Trimmed(std::string_view text, const std::locale& locale) {
+  const auto isSpace = boost::algorithm::is_space(locale);
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin != end && isSpace(text[begin])) {
+    ++begin;
+  }
+  while (end != begin && isSpace(text[end - 1])) {
+    --end;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::optional<uint64_t> HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return std::nullopt;
+}
+
+// The value and digit count of a MAC prefix: up to five groups of two hexadecimal digits, each
+// followed by a colon, then one or two digits ("00:1A:2B", "00:1A:2B:C"). Nothing for any other
+// text.
+std::optional<std::pair<uint64_t, uint64_t>> ReadMacPrefix(std::string_view text) {
+  uint64_t value = 0;
+  uint64_t digits = 0;
+  std::size_t groups = 1;
+  std::size_t groupDigits = 0;
+  for (const char c : text) {
+    if (c == ':') {
+      if (groupDigits != 2 || ++groups > kMaxGroups) {
+        return std::nullopt;
+      }
+      groupDigits = 0;
+      continue;
+    }
+    const std::optional<uint64_t> digit = HexDigit(c);
+    if (!digit || groupDigits == 2) {
+      return std::nullopt;
+    }
+    value = value * 16 + *digit;
+    ++digits;
+    ++groupDigits;
+  }
+  if (groupDigits == 0) {
+    return std::nullopt;
+  }
+  return std::pair{value, digits};
 }
 
 // Null when `text` has no MAC prefix syntax once trimmed; the trimmed text goes to the trace.
 std::optional<MacPrefixEntry> ParseMacPrefix(uint32_t ruleId, const std::string& text,
+                                             const std::locale& locale,
                                              component_framework::ITracer* tracer) {
-  const std::string trimmed = boost::algorithm::trim_copy(text, std::locale());
-  if (!boost::regex_match(trimmed, MacPrefixSyntax())) {
+  const std::string_view trimmed = Trimmed(text, locale);
+  const auto prefix = ReadMacPrefix(trimmed);
+  if (!prefix) {
     TraceFormat(tracer, kTraceError, kCreateVendorTablePrefix,
                 "Invalid vendor rule format. Bad mac \"{}\" for rule id \"{}\"", trimmed, ruleId);
     return std::nullopt;
   }
-  const std::string digits = boost::algorithm::erase_all_copy(trimmed, ":");
-  return MacPrefixEntry{.value = gsl::narrow<uint64_t>(std::stoul(digits, nullptr, 16)),
-                        .digits = digits.size(),
-                        .text = text};
-}
-
-VendorTable ReadVendorTable(uint32_t ruleId, std::span<const std::string> macTexts,
-                            component_framework::ITracer* tracer) {
-  VendorTable::sequence_type entries;
-  ByteJumpHashSet<uint64_t> values;
-  for (const std::string& text : macTexts) {
-    std::optional<MacPrefixEntry> entry = ParseMacPrefix(ruleId, text, tracer);
-    if (!entry) {
-      continue;
-    }
-    if (!values.insert(entry->value).second) {
-      TraceFormat(tracer, kTraceError, kCreateVendorTablePrefix,
-                  "Invalid vendor rule format. Mac \"{}\" already exist for rule id \"{}\"", text,
-                  ruleId);
-      continue;
-    }
-    entries.push_back(*std::move(entry));
-  }
-  std::sort(entries.begin(), entries.end(), MacPrefixValueLess());
-  VendorTable table;
-  table.adopt_sequence(boost::container::ordered_unique_range, std::move(entries));
-  return table;
+  return MacPrefixEntry{.value = prefix->first, .digits = prefix->second, .text = text};
 }
 
 }  // namespace
@@ -92,21 +118,26 @@ VendorRule CreateVendorRule(YamlNode ruleNode, LocalizationIndex& localizationIn
 
 VendorTable CreateVendorTable(uint32_t ruleId, std::span<const std::string> macTexts,
                               component_framework::ITracer* tracer) {
-  try {
-    return ReadVendorTable(ruleId, macTexts, tracer);
-  } catch (const boost::regex_error& error) {
-    throw AssetException(fmt::format(
-        "Invalid vendor rule format. Regex error \"{}\" for rule id \"{}\"", error.what(), ruleId));
-  } catch (const std::out_of_range& error) {
-    throw AssetException(fmt::format("Invalid vendor rule format. Error \"{}\" for rule id \"{}\"",
-                                     error.what(), ruleId));
-  } catch (const std::invalid_argument& error) {
-    throw AssetException(fmt::format("Invalid vendor rule format. Error \"{}\" for rule id \"{}\"",
-                                     error.what(), ruleId));
-  } catch (const gsl::narrowing_error& error) {
-    throw AssetException(fmt::format("Invalid vendor rule format. Error \"{}\" for rule id \"{}\"",
-                                     error.what(), ruleId));
+  const std::locale locale;
+  VendorTable::sequence_type entries;
+  ByteJumpHashSet<uint64_t> values;
+  for (const std::string& text : macTexts) {
+    std::optional<MacPrefixEntry> entry = ParseMacPrefix(ruleId, text, locale, tracer);
+    if (!entry) {
+      continue;
+    }
+    if (!values.insert(entry->value).second) {
+      TraceFormat(tracer, kTraceError, kCreateVendorTablePrefix,
+                  "Invalid vendor rule format. Mac \"{}\" already exist for rule id \"{}\"", text,
+                  ruleId);
+      continue;
+    }
+    entries.push_back(*std::move(entry));
   }
+  std::sort(entries.begin(), entries.end(), MacPrefixValueLess());
+  VendorTable table;
+  table.adopt_sequence(boost::container::ordered_unique_range, std::move(entries));
+  return table;
 }
 
 }  // namespace asset_discovery::VendorRules

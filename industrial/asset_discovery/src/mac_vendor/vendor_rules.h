@@ -22,7 +22,7 @@ VendorRule CreateVendorRule(YamlNode ruleNode, LocalizationIndex& localizationIn
 // Turns the texts of "vendor_mac_list" into a prefix table, in list order. A text without the MAC
 // prefix syntax ("00:1A:2B", one or two digits in the last group, 1 to 12 digits in all, blanks
 // at both ends allowed) or repeating the value of an earlier one is traced at level 300 and
-// skipped. `ruleId` only names the rule in messages. Throws AssetException.
+// skipped. `ruleId` only names the rule in messages. Throws nothing but allocation failures.
 VendorTable CreateVendorTable(uint32_t ruleId, std::span<const std::string> macTexts,
                               component_framework::ITracer* tracer);
 

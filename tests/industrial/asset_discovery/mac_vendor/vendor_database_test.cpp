@@ -192,6 +192,37 @@ TEST_F(VendorDatabaseTest, RefusedRulesKeepTheirIds) {
   EXPECT_EQ(FoundId(0x660000000000), 0u);
 }
 
+TEST_F(VendorDatabaseTest, RulesOfTheSameFirstPrefixAreOrderedByTheirOtherPrefixes) {
+  Database();
+  database_->AddRule(Rule(1, {"00:1A", "00:3C"}));
+  database_->AddRule(Rule(2, {"00:2B", "00:1A"}));
+  database_->AddRule(Rule(3, {"00:1A"}));
+  database_->AddRule(Rule(4, {"00:09"}));
+  database_->Compile();
+  EXPECT_EQ(FoundId(0x001A00000000), 3u) << "a proper beginning comes first";
+  const auto held = [](uint32_t id, std::string_view table) {
+    return "[VendorDatabase] InsertRule Mac prefix: \"00:1A\" from rule with id {" +
+           std::to_string(id) + "}, with Mac prefix table: [" + std::string(table) +
+           "], already exist for rule with id {3}, Mac prefix table: [00:1A]";
+  };
+  EXPECT_THAT(tracer_.TextsAt(kTraceError),
+              ElementsAre(held(2, "00:1A, 00:2B"), held(1, "00:1A, 00:3C")));
+}
+
+TEST_F(VendorDatabaseTest, RulesWithoutPrefixesAreComparedByContent) {
+  Database();
+  database_->AddRule(Rule(1, {"bad"}));
+  EXPECT_EQ(AddFailure(Rule(2, {"worse"})),
+            "Unable to add new vendor rule. Rule with id \"2\" is identical to existing rule with "
+            "id \"1\"");
+  VendorRule otherVendor = Rule(3, {});
+  otherVendor.common.host.vendor = 71;
+  EXPECT_EQ(AddFailure(otherVendor), "added");
+  EXPECT_EQ(AddFailure(Rule(4, {"00:1A"})), "added");
+  database_->Compile();
+  EXPECT_EQ(FoundId(0x001A00000000), 4u);
+}
+
 TEST_F(VendorDatabaseTest, FilteredRulesAreDroppedSilently) {
   Database();
   VendorRule later = Rule(1, {"00:1A"});

@@ -8,18 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "packet_input.h"
 #include "scanner_rules.h"
+#include "support/file_bytes.h"
 #include "support/frame_builder.h"
 #include "support/host_packet.h"
 #include "support/pcap_replay.h"
@@ -38,26 +35,6 @@ using namespace std::string_view_literals;
 
 constexpr size_t kFramesPerCapture = 200;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw std::runtime_error("cannot read " + path.string());
-  }
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) {
-    throw std::runtime_error("cannot write " + path.string());
-  }
-}
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
 std::vector<uint8_t> PacketInput(const Bytes& frame, uint32_t extraFlags = 0) {
   api8::Packet packet = test::HostPacket(frame, 1'700'000'000'123'456);
   packet.packetFlags.SetValue(packet.packetFlags.Value() | extraFlags);
@@ -71,33 +48,34 @@ void WriteArchives(const fs::path& root) {
   std::vector<ZipEntry> all;
   for (const char* name :
        {"asset_rules.yaml", "protocol_rules.yaml", "fingerprint_rules.yaml", "vendor_rules.yaml"}) {
-    all.push_back({std::string("rules/") + name, ReadFile(data / name)});
+    all.push_back({std::string("rules/") + name, test::ReadFileBytes(data / name)});
   }
   const ZipEntry features{"protocol_stack_features_v3.yaml",
-                          ReadFile(data / "protocol_stack_features_v3.yaml")};
+                          test::ReadFileBytes(data / "protocol_stack_features_v3.yaml")};
   all.push_back(features);
-  WriteFile(out / "data_rules_deflated.zip", test::BuildZip(all));
+  test::WriteFileBytes(out / "data_rules_deflated.zip", test::BuildZip(all));
 
   std::vector<ZipEntry> stored = all;
   for (ZipEntry& entry : stored) {
     entry.method = ZipMethod::kStored;
   }
-  WriteFile(out / "data_rules_stored.zip", test::BuildZip(stored));
+  test::WriteFileBytes(out / "data_rules_stored.zip", test::BuildZip(stored));
 
-  WriteFile(out / "sections.zip",
-            test::BuildZip({{"rules/", "", ZipMethod::kStored, true},
-                            {"rules2/asset/plc.yaml", ReadFile(data / "asset_rules.yaml")},
-                            {"rules3/a/b/vendor.yaml", ReadFile(data / "vendor_rules.yaml"),
-                             ZipMethod::kStored},
-                            {"rules/empty.yaml", ""},
-                            {"rules/broken.yaml", "asset_rule: {id: [\n"},
-                            {"docs/readme.txt", "ignored"},
-                            {"rules4/ignored.yaml", ReadFile(data / "vendor_rules.yaml")},
-                            features}));
+  test::WriteFileBytes(
+      out / "sections.zip",
+      test::BuildZip({{"rules/", "", ZipMethod::kStored, true},
+                      {"rules2/asset/plc.yaml", test::ReadFileBytes(data / "asset_rules.yaml")},
+                      {"rules3/a/b/vendor.yaml", test::ReadFileBytes(data / "vendor_rules.yaml"),
+                       ZipMethod::kStored},
+                      {"rules/empty.yaml", ""},
+                      {"rules/broken.yaml", "asset_rule: {id: [\n"},
+                      {"docs/readme.txt", "ignored"},
+                      {"rules4/ignored.yaml", test::ReadFileBytes(data / "vendor_rules.yaml")},
+                      features}));
 
-  WriteFile(out / "scanner_rules.zip",
-            test::BuildZip({{"rules/scanner.yaml", std::string(fuzz::ScannerRuleFile())},
-                            {"protocol_stack_features_v3.yaml", "features: {}\n"}}));
+  test::WriteFileBytes(out / "scanner_rules.zip",
+                       test::BuildZip({{"rules/scanner.yaml", std::string(fuzz::ScannerRuleFile())},
+                                       {"protocol_stack_features_v3.yaml", "features: {}\n"}}));
 }
 
 std::string Text(std::initializer_list<std::string_view> pieces) {
@@ -110,7 +88,7 @@ std::string Text(std::initializer_list<std::string_view> pieces) {
 
 // A message of the post-processor seeds, without the byte that picks the function there.
 std::string NtlmMessage(const fs::path& root, const char* seed) {
-  return ReadFile(root / "fuzz/corpus/post_processors" / seed).substr(1);
+  return test::ReadFileBytes(root / "fuzz/corpus/post_processors" / seed).substr(1);
 }
 
 // A session-setup request whose UTF-16 text never ends in two zero bytes, filling a full-size
@@ -230,7 +208,7 @@ void WriteFrames(const fs::path& root) {
        }()},
   };
   for (const auto& [name, frame, extraFlags] : frames) {
-    WriteFile(out / name, PacketInput(frame, extraFlags));
+    test::WriteFileBytes(out / name, PacketInput(frame, extraFlags));
   }
 }
 
@@ -247,7 +225,7 @@ void WriteCaptures(const fs::path& out, const std::vector<fs::path>& captures) {
         const std::vector<uint8_t> input =
             fuzz::EncodePacketInput(test::HostPacket(frame), frame.bytes);
         const std::string name = capture.stem().string() + "_" + std::to_string(seen.size());
-        WriteFile(out / name, input);
+        test::WriteFileBytes(out / name, input);
       }
     }
     std::printf("%s: %zu frames\n", capture.string().c_str(), seen.size());
@@ -263,7 +241,8 @@ int main(int argc, char** argv) {
       const fs::path root = args[1];
       WriteArchives(root);
       WriteFrames(root);
-      WriteFile(root / "fuzz/corpus/rule_file/scanner_rules.yaml", fuzz::ScannerRuleFile());
+      test::WriteFileBytes(root / "fuzz/corpus/rule_file/scanner_rules.yaml",
+                           fuzz::ScannerRuleFile());
       return 0;
     }
     if (args.size() >= 3 && args[0] == "captures") {

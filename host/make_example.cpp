@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/frame_builder.h"
 #include "support/pcap_writer.h"
 #include "support/zip_builder.h"
@@ -20,39 +18,22 @@ namespace {
 using asset_discovery::test::Bytes;
 using asset_discovery::test::CapturedFrame;
 using asset_discovery::test::Ethernet;
+using asset_discovery::test::ReadFileBytes;
+using asset_discovery::test::WriteFileBytes;
 using asset_discovery::test::ZipEntry;
 
 constexpr uint64_t kStartUs = 1'704'067'200'000'000;  // 2024-01-01T00:00:00Z
 constexpr uint64_t kFrameGapUs = 10'000;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw std::runtime_error("cannot read \"" + path.string() + "\"");
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return std::move(text).str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    throw std::runtime_error("cannot write \"" + path.string() + "\"");
-  }
-}
 
 // The rule files under rules/, the protocol stack features at the root.
 std::string RulesArchive(const std::filesystem::path& rulesDir) {
   std::vector<ZipEntry> entries;
   for (const char* name :
        {"asset_rules.yaml", "protocol_rules.yaml", "fingerprint_rules.yaml", "vendor_rules.yaml"}) {
-    entries.push_back({std::string("rules/") + name, ReadFile(rulesDir / name)});
+    entries.push_back({std::string("rules/") + name, ReadFileBytes(rulesDir / name)});
   }
-  entries.push_back(
-      {"protocol_stack_features_v3.yaml", ReadFile(rulesDir / "protocol_stack_features_v3.yaml")});
+  entries.push_back({"protocol_stack_features_v3.yaml",
+                     ReadFileBytes(rulesDir / "protocol_stack_features_v3.yaml")});
   return asset_discovery::test::BuildZip(entries);
 }
 
@@ -162,9 +143,9 @@ std::vector<CapturedFrame> Timed(const std::vector<Bytes>& frames) {
 
 void WriteExample(const std::filesystem::path& output, const std::filesystem::path& rulesDir) {
   std::filesystem::create_directories(output);
-  WriteFile(output / "rules.zip", RulesArchive(rulesDir));
+  WriteFileBytes(output / "rules.zip", RulesArchive(rulesDir));
   for (const char* name : {"protocol_stack_table.yaml", "product_attributes.yaml"}) {
-    WriteFile(output / name, ReadFile(rulesDir / name));
+    WriteFileBytes(output / name, ReadFileBytes(rulesDir / name));
   }
   asset_discovery::test::WritePcap(output / "sample.pcap", Timed(ExampleFrames()));
 }

@@ -8,40 +8,23 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fuzz/packet_input.h"
 #include "rule_set.h"
+#include "support/file_bytes.h"
 #include "support/host_packet.h"
 #include "support/pcap_writer.h"
 
 namespace {
 
 using asset_discovery::test::CapturedFrame;
+using asset_discovery::test::ReadFileBytes;
+using asset_discovery::test::WriteFileBytes;
 
 constexpr uint64_t kStartUs = 1'704'067'200'000'000;  // 2024-01-01T00:00:00Z
 constexpr uint64_t kFrameGapUs = 10'000;
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    throw std::runtime_error("cannot write \"" + path.string() + "\"");
-  }
-}
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw std::runtime_error("cannot read \"" + path.string() + "\"");
-  }
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The frames of the seeds in file-name order, so that the capture is the same on every run.
 std::vector<CapturedFrame> SeedFrames(const std::filesystem::path& folder) {
@@ -54,7 +37,8 @@ std::vector<CapturedFrame> SeedFrames(const std::filesystem::path& folder) {
   std::sort(seeds.begin(), seeds.end());
   std::vector<CapturedFrame> frames;
   for (const std::filesystem::path& seed : seeds) {
-    const std::vector<uint8_t> bytes = ReadBytes(seed);
+    const std::string text = ReadFileBytes(seed);
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
     asset_discovery::api8::Packet packet;
     if (asset_discovery::fuzz::DecodePacketInput(bytes.data(), bytes.size(), packet)) {
       frames.push_back({kStartUs + frames.size() * kFrameGapUs,
@@ -67,9 +51,9 @@ std::vector<CapturedFrame> SeedFrames(const std::filesystem::path& folder) {
 void WriteRuleSet(const std::filesystem::path& output) {
   const asset_discovery::bench::RuleSet rules = asset_discovery::bench::GenerateRuleSet();
   std::filesystem::create_directories(output);
-  WriteFile(output / "rules.zip", rules.archive);
-  WriteFile(output / "protocol_stack_table.yaml", rules.protocolStackTable);
-  WriteFile(output / "product_attributes.yaml", rules.productAttributes);
+  WriteFileBytes(output / "rules.zip", rules.archive);
+  WriteFileBytes(output / "protocol_stack_table.yaml", rules.protocolStackTable);
+  WriteFileBytes(output / "product_attributes.yaml", rules.productAttributes);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "common/asset_exception.h"
+#include "common/hex_digit.h"
 #include "rules/keyword_tables.h"
 #include "rules/null_scalar.h"
 #include "rules/rule_common.h"
@@ -50,20 +52,6 @@ std::optional<uint32_t> FlagOfLetter(char letter) {
   }
 }
 
-uint8_t HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return static_cast<uint8_t>(c - '0');
-  }
-  if (c >= 'a' && c <= 'f') {
-    return static_cast<uint8_t>(c - 'a' + 10);
-  }
-  return static_cast<uint8_t>(c - 'A' + 10);
-}
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // "0x" and 6 or 8 hexadecimal digits, not all 0: 3 or 4 header bytes in the order written.
 std::optional<LlcHeader> ParseLlcHeader(YamlNode value) {
   if (ReadNodeValue<uint32_t>(value, {}) == 0) {
@@ -76,12 +64,12 @@ std::optional<LlcHeader> ParseLlcHeader(YamlNode value) {
   std::array<uint8_t, 4> bytes{};
   const std::size_t length = (text.size() - 2) / 2;
   for (std::size_t i = 0; i < length; ++i) {
-    const char high = text[2 + 2 * i];
-    const char low = text[3 + 2 * i];
-    if (!IsHexDigit(high) || !IsHexDigit(low)) {
+    const std::optional<uint8_t> high = HexDigitValue(text[2 + 2 * i]);
+    const std::optional<uint8_t> low = HexDigitValue(text[3 + 2 * i]);
+    if (!high || !low) {
       return std::nullopt;
     }
-    bytes[i] = static_cast<uint8_t>(HexDigit(high) << 4 | HexDigit(low));
+    bytes[i] = static_cast<uint8_t>(*high << 4 | *low);
   }
   LlcHeader header;
   std::memcpy(&header.llcBytes, bytes.data(), bytes.size());

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/asset_exception.h"
+#include "common/hex_digit.h"
 #include "common/trace_levels.h"
 #include "common/trace_message.h"
 #include "mac_vendor/byte_jump_hash_table.h"
@@ -40,19 +41,6 @@ std::string_view Trimmed(std::string_view text, const std::locale& locale) {
   return text.substr(begin, end - begin);
 }
 
-std::optional<uint64_t> HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return std::nullopt;
-}
-
 // The value and digit count of a MAC prefix: up to five groups of two hexadecimal digits, each
 // followed by a colon, then one or two digits ("00:1A:2B", "00:1A:2B:C"). Nothing for any other
 // text.
@@ -69,7 +57,7 @@ std::optional<std::pair<uint64_t, uint64_t>> ReadMacPrefix(std::string_view text
       groupDigits = 0;
       continue;
     }
-    const std::optional<uint64_t> digit = HexDigit(c);
+    const std::optional<uint8_t> digit = HexDigitValue(c);
     if (!digit || groupDigits == 2) {
       return std::nullopt;
     }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/hex_digit.h"
+
 namespace asset_discovery {
 
 namespace {
@@ -82,16 +84,12 @@ std::optional<char32_t> HexAt(std::string_view text, std::size_t at, std::size_t
     return std::nullopt;
   }
   char32_t value = 0;
-  for (std::size_t i = at; i < at + digits; ++i) {
-    const char c = text[i];
-    const char lower = static_cast<char>(c | 0x20);
-    if (c >= '0' && c <= '9') {
-      value = value * 16 + static_cast<char32_t>(c - '0');
-    } else if (lower >= 'a' && lower <= 'f') {
-      value = value * 16 + static_cast<char32_t>(lower - 'a' + 10);
-    } else {
+  for (const char c : text.substr(at, digits)) {
+    const std::optional<uint8_t> digit = HexDigitValue(c);
+    if (!digit) {
       return std::nullopt;
     }
+    value = value * 16 + *digit;
   }
   return value;
 }

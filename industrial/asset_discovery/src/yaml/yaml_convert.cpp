@@ -5,22 +5,11 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "common/hex_digit.h"
+
 namespace asset_discovery {
 
 namespace {
-
-std::optional<uint32_t> DigitValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return static_cast<uint32_t>(c - '0');
-  }
-  if (c >= 'a' && c <= 'f') {
-    return static_cast<uint32_t>(c - 'a' + 10);
-  }
-  if (c >= 'A' && c <= 'F') {
-    return static_cast<uint32_t>(c - 'A' + 10);
-  }
-  return std::nullopt;
-}
 
 uint32_t BaseOfPrefix(char letter) {
   switch (letter) {
@@ -51,7 +40,7 @@ std::optional<uint32_t> ReadMagnitude(std::string_view text) {
   }
   uint32_t value = 0;
   for (char c : text) {
-    const std::optional<uint32_t> digit = DigitValue(c);
+    const std::optional<uint8_t> digit = HexDigitValue(c);
     if (!digit || *digit >= base) {
       return std::nullopt;
     }

@@ -1,9 +1,10 @@
-// What one frame can cost Scan: a normal frame and the slowest frame of each capture under the
-// scan-benchmark rule set, against frames built to make attribute patterns backtrack, each under
-// a factory of its own with the one rule it targets (the rest of a rule set adds what a normal
-// frame costs). Boost.Regex gives up on some of these searches (Scan then answers 0x8000004B),
-// after as much work as it allows; the others complete. Each iteration scans the one frame; the
-// "code" counter is Scan's answer.
+// What one frame can cost Scan: a normal frame, the mean and the slowest frame of each capture
+// under the scan-benchmark rule set, against frames built to make attribute patterns backtrack,
+// each under a factory of its own with the one rule it targets, and all of them under one factory
+// that holds the whole scan-benchmark rule set with every hostile rule, as a host runs them. The
+// frame's pattern budget (or Boost.Regex's own limit) stops the searches of a hostile frame, and
+// Scan then answers 0x8000004B. Each iteration scans the one frame (a whole capture for the
+// mean); the "code" counter is Scan's answer.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -36,43 +37,64 @@ constexpr double kMinSeconds = 0.5;
 // A payload that fills a 1514-byte TCP frame.
 constexpr std::size_t kFullPayload = 1460;
 
+// The payload of a jumbo frame of 2254 bytes.
+constexpr std::size_t kJumboPayload = 2200;
+
 struct HostileCase {
   const char* name;
   std::string rule;  // the asset_rule map
   std::string payload;
 };
 
-std::string HostileRule(const std::string& prefilter, const std::string& pattern,
+// Ids from 1 on, beside the benchmark rules' ids from 10000 on.
+std::string HostileRule(uint32_t id, const std::string& prefilter, const std::string& pattern,
                         const std::string& postProcessor = "") {
   return fmt::format(
-      "{{id: 1, confidence: 50, message: m, protocols: [tcp], host: {{key: src_ip}}, "
+      "{{id: {}, confidence: 50, message: m, protocols: [tcp], host: {{key: src_ip}}, "
       "prefilter: {{pattern: '{}', flags: s}}, asset: {{type: software, key: AssetKey_Os, "
       "pattern: '{}'{}}}}}",
-      prefilter, pattern, postProcessor.empty() ? "" : ", post_processor: " + postProcessor);
+      id, prefilter, pattern, postProcessor.empty() ? "" : ", post_processor: " + postProcessor);
 }
 
-// A session-setup request whose UTF-16 text never ends in two zero bytes.
-std::string SmbSessionSetup() {
+// A session-setup request of `size` bytes whose UTF-16 text never ends in two zero bytes.
+std::string SmbSessionSetup(std::size_t size) {
   std::string payload("\x00\x00\x05\xa0\xffSMB\x73", 9);
-  while (payload.size() + 2 <= kFullPayload) {
+  while (payload.size() + 2 <= size) {
     payload.append("A\0", 2);
   }
   return payload;
 }
 
 std::vector<HostileCase> HostileCases() {
+  const std::string smb =
+      R"(.*?((?:[\x20-\x7e]\x00){2,})\x00\x00((?:[\x20-\x7e]\x00){2,})\x00\x00)";
   const std::string commas = "name=(.*),(.*),(.*);";
   return {
       {"smb_session_setup_1514",
-       HostileRule(R"(\xffSMB\x73)",
-                   R"(.*?((?:[\x20-\x7e]\x00){2,})\x00\x00((?:[\x20-\x7e]\x00){2,})\x00\x00)",
-                   "convert_utf16_ascii_to_utf8"),
-       SmbSessionSetup()},
-      {"commas_1514", HostileRule("name=", commas), "name=" + std::string(kFullPayload - 5, ',')},
-      {"commas_11k", HostileRule("name=", commas), "name=" + std::string(11000, ',')},
-      {"nested_repeat_68", HostileRule("aaaa", R"((\w+\s?)+;)"), std::string(68, 'a')},
-      {"starred_repeat_48", HostileRule("aaaa", "([a-z]+)*="), std::string(48, 'a')},
+       HostileRule(1, R"(\xffSMB\x73)", smb, "convert_utf16_ascii_to_utf8"),
+       SmbSessionSetup(kFullPayload)},
+      {"smb_session_setup_2254",
+       HostileRule(2, R"(\xffSMB\x73)", smb, "convert_utf16_ascii_to_utf8"),
+       SmbSessionSetup(kJumboPayload)},
+      {"commas_1514", HostileRule(3, "name=", commas),
+       "name=" + std::string(kFullPayload - 5, ',')},
+      {"commas_11k", HostileRule(4, "name=", commas), "name=" + std::string(11000, ',')},
+      {"nested_repeat_68", HostileRule(5, "aaaa", R"((\w+\s?)+;)"), std::string(68, 'a')},
+      {"starred_repeat_48", HostileRule(6, "aaaa", "([a-z]+)*="), std::string(48, 'a')},
   };
+}
+
+// Every hostile rule, for a factory that holds them all besides the benchmark rules.
+std::string HostileRuleFile(const std::vector<HostileCase>& cases) {
+  std::string file;
+  for (const HostileCase& hostile : cases) {
+    file += "asset_rule: " + hostile.rule + "\n";
+  }
+  return file;
+}
+
+test::Bytes HostileFrame(const HostileCase& hostile) {
+  return test::Ethernet().Tcp().Psh().Ack().Ports(50000, 445).Payload(hostile.payload).Build();
 }
 
 std::unique_ptr<AssetDiscoveryFactory> HostileFactory(const HostileCase& hostile,
@@ -106,8 +128,15 @@ void BM_HostileFrame(benchmark::State& state, const HostileCase* hostile) {
   }
   CountingCallback callback;
   const std::unique_ptr<api8::IScanner> scanner = factory->CreateScanner(&callback);
-  const test::Bytes frame =
-      test::Ethernet().Tcp().Psh().Ack().Ports(50000, 445).Payload(hostile->payload).Build();
+  const test::Bytes frame = HostileFrame(*hostile);
+  ScanOneFrame(state, *scanner, test::HostPacket(frame));
+}
+
+void BM_HostileFrameInRuleSet(benchmark::State& state, const Engine* engine,
+                              const HostileCase* hostile) {
+  CountingCallback callback;
+  const std::unique_ptr<api8::IScanner> scanner = engine->factory->CreateScanner(&callback);
+  const test::Bytes frame = HostileFrame(*hostile);
   ScanOneFrame(state, *scanner, test::HostPacket(frame));
 }
 
@@ -147,6 +176,22 @@ std::size_t SlowestFrame(api8::IScanner& scanner, const test::CaptureReplay& rep
   return slowest;
 }
 
+// One iteration scans the whole capture; the time per frame is the capture's time over its
+// frames ("frame_us").
+void BM_MeanCaptureFrame(benchmark::State& state, const Engine* engine,
+                         const test::CaptureReplay* replay) {
+  CountingCallback callback;
+  const std::unique_ptr<api8::IScanner> scanner = engine->factory->CreateScanner(&callback);
+  for (auto _ : state) {
+    for (const api8::Packet& packet : replay->Packets()) {
+      benchmark::DoNotOptimize(scanner->Scan(packet));
+    }
+  }
+  const auto frames = static_cast<double>(replay->Packets().size());
+  state.counters["frame_us"] = benchmark::Counter(
+      frames * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_SlowestCaptureFrame(benchmark::State& state, const Engine* engine,
                             const test::CaptureReplay* replay) {
   CountingCallback callback;
@@ -162,8 +207,11 @@ void BM_SlowestCaptureFrame(benchmark::State& state, const Engine* engine,
 int main(int argc, char** argv) {
   using namespace asset_discovery::bench;
   benchmark::Initialize(&argc, argv);
+  static const std::vector<HostileCase> hostile = HostileCases();
   const std::unique_ptr<Engine> engine = CreateEngine();
-  if (engine->factory == nullptr) {
+  const std::unique_ptr<Engine> hostileEngine =
+      CreateEngine({.extraRules = HostileRuleFile(hostile)});
+  if (engine->factory == nullptr || hostileEngine->factory == nullptr) {
     std::fprintf(stderr, "the scan-benchmark rule set did not load\n");
     return 1;
   }
@@ -180,16 +228,25 @@ int main(int argc, char** argv) {
       continue;
     }
     replays.push_back(std::make_unique<asset_discovery::test::CaptureReplay>(path));
+    benchmark::RegisterBenchmark(fmt::format("MeanCaptureFrame/{}", name).c_str(),
+                                 BM_MeanCaptureFrame, engine.get(), replays.back().get())
+        ->MinTime(kMinSeconds)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(fmt::format("SlowestCaptureFrame/{}", name).c_str(),
                                  BM_SlowestCaptureFrame, engine.get(), replays.back().get())
         ->MinTime(kMinSeconds)
         ->Unit(benchmark::kMicrosecond);
   }
 
-  static const std::vector<HostileCase> hostile = HostileCases();
   for (const HostileCase& hostileCase : hostile) {
     benchmark::RegisterBenchmark(fmt::format("HostileFrame/{}", hostileCase.name).c_str(),
                                  BM_HostileFrame, &hostileCase)
+        ->MinTime(kMinSeconds)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (const HostileCase& hostileCase : hostile) {
+    benchmark::RegisterBenchmark(fmt::format("HostileFrameInRuleSet/{}", hostileCase.name).c_str(),
+                                 BM_HostileFrameInRuleSet, hostileEngine.get(), &hostileCase)
         ->MinTime(kMinSeconds)
         ->Unit(benchmark::kMicrosecond);
   }

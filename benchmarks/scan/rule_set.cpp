@@ -97,6 +97,9 @@ RuleSet GenerateRuleSet(RuleKinds kinds, const std::filesystem::path& ieeeDirect
   AddRuleFiles("rules/asset", assetDocuments, 100, entries);
   AddRuleFiles("rules/fingerprint", fingerprintDocuments, 100, entries);
   AddRuleFiles("rules2/vendor", vendors.rules, 1000, entries);
+  if (!kinds.extraRules.empty()) {
+    entries.push_back({"rules/extra.yaml", kinds.extraRules});
+  }
   entries.push_back({"protocol_stack_features_v3.yaml", "features: {}\n"});
   set.archive = test::BuildZip(entries);
   set.protocolStackTable = ProtocolStackTable(assetRules);

@@ -32,6 +32,7 @@ struct RuleSet {
 struct RuleKinds {
   bool fingerprints = true;
   bool vendors = true;
+  std::string extraRules;  // rule documents of a file added to the set as they are
 };
 
 RuleSet GenerateRuleSet(RuleKinds kinds = {},

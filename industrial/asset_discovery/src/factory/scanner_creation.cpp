@@ -22,7 +22,8 @@ bool IsCompiled(const std::shared_ptr<const Database>& database) {
 }
 
 std::unique_ptr<api8::IScanner> BuildScanner(const AssetDiscoveryFactory& factory,
-                                             api8::IScannerCallback* callback) {
+                                             api8::IScannerCallback* callback,
+                                             std::shared_ptr<PatternBudget> patternBudget) {
   ITracer* tracer = factory.GetTracer();
   const std::shared_ptr<const AssetDatabase> assetDatabase = factory.GetAssetDatabase();
   const std::shared_ptr<const FingerprintDatabase> fingerprintDatabase =
@@ -44,8 +45,11 @@ std::unique_ptr<api8::IScanner> BuildScanner(const AssetDiscoveryFactory& factor
   }
 
   TraceStep(tracer, "Creating scanner context");
-  const ScannerContext context(factory.GetSettings(), tracer, factory.GetProfiler(),
-                               &factory.GetLocalizationIndex());
+  ScannerContext context(factory.GetSettings(), tracer, factory.GetProfiler(),
+                         &factory.GetLocalizationIndex());
+  if (patternBudget != nullptr) {
+    context.patternBudget = std::move(patternBudget);
+  }
 
   TraceStep(tracer, "Checking asset database compilation status");
   std::unique_ptr<AssetScanner> assetScanner;
@@ -69,15 +73,21 @@ std::unique_ptr<api8::IScanner> BuildScanner(const AssetDiscoveryFactory& factor
   TraceStep(tracer, "Creating asset discovery scanner");
   return std::make_unique<AssetDiscoveryScanner>(std::move(assetScanner),
                                                  std::move(fingerprintScanner),
-                                                 std::move(vendorScanner), context.lastMatch);
+                                                 std::move(vendorScanner), context.lastMatch,
+                                                 context.patternBudget);
 }
 
 }  // namespace
 
 std::unique_ptr<api8::IScanner> AssetDiscoveryFactory::CreateScanner(
     api8::IScannerCallback* callback) const {
+  return CreateScanner(callback, nullptr);
+}
+
+std::unique_ptr<api8::IScanner> AssetDiscoveryFactory::CreateScanner(
+    api8::IScannerCallback* callback, std::shared_ptr<PatternBudget> patternBudget) const {
   try {
-    return BuildScanner(*this, callback);
+    return BuildScanner(*this, callback, std::move(patternBudget));
   } catch (const AssetException& error) {
     TraceText(tracer_, kTraceError, kAssetDiscoveryPrefix, error.what());
     TraceStep(tracer_, "Returning null scanner");

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "common/precondition.h"
+#include "reporting/budgeted_search.h"
 #include "reporting/samplers.h"
 
 namespace asset_discovery {
@@ -159,8 +160,10 @@ void ScannerBase::ReportGroupsWithParams(MatchReport& report, const AssetAttribu
 
 bool ScannerBase::FindFirstMatch(const AttributeRegex& pattern, const char* begin,
                                  const char* end) {
-  return GuardedSearch(
-      [&] { return boost::regex_search(begin, end, match_, pattern, boost::match_default); });
+  return GuardedSearch([&] {
+    return BudgetedSearch(begin, end, match_, pattern, boost::match_default, begin,
+                          *context.patternBudget);
+  });
 }
 
 // The iterator's step: search on from where the last match ended, with the start of the payload
@@ -172,8 +175,9 @@ bool ScannerBase::FindNextMatch(const AttributeRegex& pattern, const char* begin
   if (match_.length() == 0) {
     flags |= boost::regex_constants::match_not_initial_null;
   }
-  return GuardedSearch(
-      [&] { return boost::regex_search(start, end, match_, pattern, flags, begin); });
+  return GuardedSearch([&] {
+    return BudgetedSearch(start, end, match_, pattern, flags, begin, *context.patternBudget);
+  });
 }
 
 }  // namespace asset_discovery

@@ -48,12 +48,6 @@ class ScannerBase {
   // passed over; none at all means no call), and counts the hit.
   void ReportVendorAttributes(const CommonRule& rule, uint64_t timestampUs);
 
-  // Appends `captured` to `out`, rewritten by the attribute's post-processor when it has one
-  // (run on a copy in postProcessBuffer). `out` must not be postProcessBuffer. A post-processor
-  // that throws abandons the hit being reported (see ReportRuleMatch).
-  void PostProcessValue(const AssetAttribute& attribute, std::string& out,
-                        std::string_view captured);
-
   std::string workText;                   // the post-processed group values of the current match
   std::string postProcessBuffer;          // one captured text while its post-processor runs
   std::vector<std::string_view> params;   // views into workText, one per group
@@ -71,9 +65,16 @@ class ScannerBase {
   void ReportGroupsWithParams(MatchReport& report, const AssetAttribute& attribute,
                               uint32_t paramLoc);
 
+  // Appends `captured` to `out`, rewritten by the attribute's post-processor when it has one
+  // (run on a copy in postProcessBuffer). `out` must not be postProcessBuffer. A post-processor
+  // that throws abandons the hit being reported (see ReportRuleMatch).
+  void PostProcessValue(const AssetAttribute& attribute, std::string& out,
+                        std::string_view captured);
+
   // Walks the matches of a pattern exactly as boost::cregex_iterator with the default flags
-  // does, but into this one reused match, so that a steady stream of hits allocates nothing. A
-  // search that fails abandons the hit being reported.
+  // does, but into this one reused match, so that a steady stream of hits allocates nothing. The
+  // searches draw on the frame's pattern budget. A search that fails, or finds the budget spent,
+  // abandons the hit being reported.
   bool FindFirstMatch(const AttributeRegex& pattern, const char* begin, const char* end);
   bool FindNextMatch(const AttributeRegex& pattern, const char* begin, const char* end);
 

@@ -12,6 +12,7 @@ ScannerContext::ScannerContext(const SettingsTree& settings, component_framework
       profiler(profiler),
       localizationIndex(localizationIndex),
       ruleProfiler(settings.GetFlag(kEnableProfiling), profiler),
-      lastMatch(std::make_shared<LastMatchRecord>()) {}
+      lastMatch(std::make_shared<LastMatchRecord>()),
+      patternBudget(std::make_shared<PatternBudget>()) {}
 
 }  // namespace asset_discovery

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "reporting/pattern_budget.h"
 #include "reporting/samplers.h"
 
 namespace asset_discovery {
@@ -19,7 +20,7 @@ class SettingsTree;
 using LastMatchRecord = std::optional<uint64_t>;
 
 // What a scanner and each of its sub-scanners need while packets are scanned. Copies share the
-// LastMatchRecord but each owns its own profiler counter map.
+// LastMatchRecord and the PatternBudget but each owns its own profiler counter map.
 struct ScannerContext {
   // Reads "verboseOutput", then "enableProfiling"; irregular values read as false. The pointers
   // are not owned and must outlive every copy.
@@ -33,6 +34,8 @@ struct ScannerContext {
   const LocalizationIndex* localizationIndex;  // names key and value ids in trace lines
   RuleProfiler ruleProfiler;
   std::shared_ptr<LastMatchRecord> lastMatch;  // never null in a context built here
+  // The engine's budget, never null in a context built here; the scanner refills it per frame.
+  std::shared_ptr<PatternBudget> patternBudget;
 };
 
 }  // namespace asset_discovery

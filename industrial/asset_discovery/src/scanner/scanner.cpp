@@ -191,11 +191,13 @@ std::span<const uint8_t> EthernetHeaderView::LlcPayload() const noexcept {
 AssetDiscoveryScanner::AssetDiscoveryScanner(std::unique_ptr<AssetScanner> assetScanner,
                                              std::unique_ptr<FingerprintScanner> fingerprintScanner,
                                              std::unique_ptr<VendorScanner> vendorScanner,
-                                             std::shared_ptr<LastMatchRecord> lastMatch)
+                                             std::shared_ptr<LastMatchRecord> lastMatch,
+                                             std::shared_ptr<PatternBudget> patternBudget)
     : assetScanner_(std::move(assetScanner)),
       fingerprintScanner_(std::move(fingerprintScanner)),
       vendorScanner_(std::move(vendorScanner)),
-      lastMatch_(std::move(lastMatch)) {}
+      lastMatch_(std::move(lastMatch)),
+      patternBudget_(std::move(patternBudget)) {}
 
 Result AssetDiscoveryScanner::Scan(const api8::Packet& packet) {
   const api8::PacketFlags flags = packet.packetFlags;
@@ -216,6 +218,7 @@ Result AssetDiscoveryScanner::Scan(const api8::Packet& packet) {
     const bool vendorServed = IsCdpDestination(packet) && vendorScanner_ != nullptr;
     return Result(vendorServed ? 0 : kResultFailure);
   }
+  patternBudget_->Refill(payload.size);
   bool complete = true;
   if (assetScanner_ != nullptr) {
     complete = assetScanner_->Scan(packet, payload, *protocolClass);

@@ -10,6 +10,7 @@
 #include "fingerprint/fingerprint_scanner.h"
 #include "mac_vendor/vendor_scanner.h"
 #include "reporting/packet_payload.h"
+#include "reporting/pattern_budget.h"
 #include "reporting/scanner_context.h"
 #include "shared/pdk_context/adapters/api8/asset_discovery_api.h"
 
@@ -51,16 +52,19 @@ EthernetHeaderView ParseEthernetHeader(const uint8_t* start, std::size_t size) n
 // the asset and fingerprint sub-scanners over it. One thread at a time.
 class AssetDiscoveryScanner final : public api8::IScanner {
  public:
-  // Any sub-scanner may be null. `lastMatch` is the record the sub-scanners report hits into.
+  // Any sub-scanner may be null. `lastMatch` is the record the sub-scanners report hits into,
+  // `patternBudget` (not null) the budget their pattern searches draw on, refilled for every frame.
   AssetDiscoveryScanner(std::unique_ptr<AssetScanner> assetScanner,
                         std::unique_ptr<FingerprintScanner> fingerprintScanner,
                         std::unique_ptr<VendorScanner> vendorScanner,
-                        std::shared_ptr<LastMatchRecord> lastMatch);
+                        std::shared_ptr<LastMatchRecord> lastMatch,
+                        std::shared_ptr<PatternBudget> patternBudget);
 
   // Code 0, kResultNoVendorScanner or kResultFailure. Payload offsets outside the frame, and null
   // frame data with a non-zero length, throw PreconditionFailure (after the vendor lookup). A hit
   // that the frame's content makes fail (a pattern search or a post-processor) is given up and the
-  // frame scanned on, with code kResultFailure. Exceptions of the host's callback and tracer
+  // frame scanned on, with code kResultFailure; so is every hit that needs a pattern search once
+  // the frame's pattern budget is spent. Exceptions of the host's callback and tracer
   // leave Scan.
   api8::Result Scan(const api8::Packet& packet) override;
 
@@ -69,11 +73,13 @@ class AssetDiscoveryScanner final : public api8::IScanner {
   api8::Result GetLastRuleId(uint64_t* out) override;
 
  private:
-  // Destroyed in reverse: the record, then the vendor, fingerprint and asset sub-scanners.
+  // Destroyed in reverse: the budget, the record, then the vendor, fingerprint and asset
+  // sub-scanners.
   std::unique_ptr<AssetScanner> assetScanner_;
   std::unique_ptr<FingerprintScanner> fingerprintScanner_;
   std::unique_ptr<VendorScanner> vendorScanner_;
   std::shared_ptr<LastMatchRecord> lastMatch_;
+  std::shared_ptr<PatternBudget> patternBudget_;
 };
 
 }  // namespace asset_discovery

@@ -9,8 +9,8 @@
 #include "support/frame_builder.h"
 #include "support/recording_callback.h"
 
-// Payloads that make Boost.Regex give up on an attribute pattern (its complexity limit), with
-// the rules around the failing one that show what a frame still reports.
+// Payloads that make an attribute pattern's search backtrack until the frame's pattern budget is
+// spent, with the rules around the failing one that show what a frame still reports.
 namespace asset_discovery::test {
 
 constexpr int32_t kScanFailure = static_cast<int32_t>(0x8000004Bu);
@@ -119,8 +119,9 @@ inline std::vector<std::string> BenignFrameSummary(const HostilePatternCase& c) 
   return summary;
 }
 
+// The frame's pattern budget stops each hostile search long before Boost's own limit would.
 inline const std::string kAbandonedRule20Line =
     "[AssetDiscovery] Unable to report rule id \"20\" for packet with time 1.2. Pattern search "
-    "failed: The complexity of matching the regular expression exceeded predefined bounds.";
+    "failed: The frame's pattern budget of ";
 
 }  // namespace asset_discovery::test

@@ -40,7 +40,8 @@ cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX
   "-DCMAKE_CXX_FLAGS=-fsanitize=undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   "-DCMAKE_EXE_LINKER_FLAGS=$ubsan_link" "-DCMAKE_SHARED_LINKER_FLAGS=$ubsan_link"
 ubsan_tests=(plugin/plugin_entry_points_test plugin/plugin_library_test
-  industrial/asset_discovery/adapters/adapters_test industrial/asset_discovery/adapters/adapter_api8_test)
+  industrial/asset_discovery/adapters/adapters_test industrial/asset_discovery/adapters/adapter_api8_test
+  industrial/asset_discovery/adapters/abandoned_hit_chain_test)
 cmake --build build-ubsan -j "$jobs" --target "${ubsan_tests[@]##*/}"
 for test in "${ubsan_tests[@]}"; do
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "build-ubsan/tests/$test" --gtest_brief=1

@@ -148,7 +148,8 @@ void DeleteFactory(void* factory) {
   if (factory == nullptr || DeleteHandedOutFactory(factory)) {
     return;
   }
-  // Not one of ours: it goes through its destructor pair all the same.
+  // Not one of ours, or given back already: it goes through the API-1 destructor pair all the
+  // same, so a factory given back twice is freed twice.
   delete static_cast<api1::IFactory*>(factory);
 }
 

@@ -13,8 +13,9 @@ using FactoryDeleter = void (*)(void* factory);
 // noting nothing.
 void RememberHandedOutFactory(void* factory, FactoryDeleter deleter);
 
-// Forgets `factory` and deletes it with its deleter. False, doing nothing, when `factory` was not
-// handed out (or was given back already).
+// Forgets `factory` and deletes it with its deleter. False, doing nothing, when `factory` is not
+// among the handed-out ones: a factory the library did not make, or one given back already, which
+// look the same here.
 bool DeleteHandedOutFactory(void* factory);
 
 }  // namespace asset_discovery

@@ -106,6 +106,7 @@ TEST(ScannerBaseTest, PatternMatchesAreThoseOfTheBoostMatchIterator) {
       {"(\\xC4\\xE4)", "\xC4\xE4 \xE4\xC4 \xC4\xC4"},
       {"([a-z]+)\\1", "abAB Cc xyXy"},
       {"(ZZ[^z])", "zzz zzZ zzA"},
+      {"(?-i)(fw)=(\\w+)", "FW=ab fw=cd Fw=ef"},  // folding turned off
   };
   for (const Case& c : cases) {
     const AttributePattern pattern = AttributePattern::Compile(c.expression);

@@ -68,11 +68,14 @@ TEST_F(VendorScannerTest, AMissReportsNothing) {
 }
 
 // The scanner keeps the last answers of the database: hits and misses of more addresses than it
-// keeps, over and over and in both orders, each report as the database gives it.
+// keeps, over and over and in both orders, each report as the database gives it. The zero
+// address comes first, while every kept answer is still empty.
 TEST_F(VendorScannerTest, RepeatedAddressesReportWhatTheDatabaseFinds) {
-  rules_.Vendor(VendorRule(1, "'00:1A:2B'")).Vendor(VendorRule(2, "'00:1A:2B:3C'"));
+  rules_.Vendor(VendorRule(1, "'00:1A:2B'"))
+      .Vendor(VendorRule(2, "'00:1A:2B:3C'"))
+      .Vendor(VendorRule(3, "'00:00:00'"));
   Build();
-  std::vector<std::string> macs;
+  std::vector<std::string> macs{"00:00:00:00:00:00"};
   for (int i = 0; i < 24; ++i) {
     const char* prefix = i % 3 == 0 ? "00:1a:2b:3c" : (i % 3 == 1 ? "00:1a:2b:00" : "00:1a:2c:3c");
     macs.push_back(fmt::format("{}:{:02x}:{:02x}", prefix, i, i * 7));

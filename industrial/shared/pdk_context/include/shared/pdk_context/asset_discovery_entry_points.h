@@ -53,7 +53,8 @@ using CreateAssetDiscoveryFactoryImplFunction = void*(const char* version,
                                                       const std::string& rulesArchive,
                                                       const std::string& settings);
 
-// `factory`: exactly a pointer one of the creating entries returned, once; null is ignored.
+// `factory`: exactly a pointer one of the creating entries returned, once; null is ignored. Any
+// other pointer, one given back already included, is deleted through the API-1 destructor pair.
 using DeleteAssetDiscoveryFactoryImplFunction = void(void* factory);
 
 ASSET_DISCOVERY_EXPORT CreateAssetDiscoveryFactoryImpl3Function CreateAssetDiscoveryFactoryImpl3;

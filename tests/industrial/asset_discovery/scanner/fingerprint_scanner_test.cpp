@@ -146,16 +146,18 @@ std::vector<uint32_t> FirstAccepting(const FingerprintDatabase& database,
 // Rules that require another TCP header length are passed over unrun; that must never pass
 // over the rule whose program would accept the frame, whatever the header lengths, tags or cuts.
 TEST_F(FingerprintScannerTest, RulesPassedOverForTheirHeaderLengthWouldNotAcceptTheFrame) {
-  const auto withOptions = [](uint32_t id, const std::string& options) {
-    return RuleWith(id, "ttl: [[64]], tcp_flags: [syn], tcp_win_size: [[8192]], tcp_options: [" +
-                            options + "]");
+  const auto withOptions = [](uint32_t id, const std::string& options,
+                              const std::string& flags = "syn") {
+    return RuleWith(id, "ttl: [[64]], tcp_flags: [" + flags +
+                            "], tcp_win_size: [[8192]], tcp_options: [" + options + "]");
   };
   rules_.Fingerprint(withOptions(1, "mss, nop, ws"))
       .Fingerprint(withOptions(2, "mss"))
       .Fingerprint(withOptions(3, "mss, sok, eol+1"))
       .Fingerprint(withOptions(4, "mss, nop, ws, sok"))
       .Fingerprint(withOptions(5, "mss, nop, ws, nop, nop, ts, sok, eol+1"))
-      .Fingerprint(withOptions(6, "nop, nop"));
+      .Fingerprint(withOptions(6, "nop, nop"))
+      .Fingerprint(withOptions(7, "mss, nop, ws", "syn, ack"));
   Build();
   const TcpOptionList mss = TcpOptionList().Mss(1460);
   const TcpOptionList mssWs = TcpOptionList().Mss(1460).Nop().WindowScale(7);
@@ -181,6 +183,16 @@ TEST_F(FingerprintScannerTest, RulesPassedOverForTheirHeaderLengthWouldNotAccept
     frames.push_back(Segment().Syn().TcpOptions(*options).DataOffset(15).Build());
     frames.push_back(Segment().Syn().TcpOptions(*options).DataOffset(6).Build());
     frames.push_back(Ethernet().QinQ(1, 2).Tcp().Window(8192).Syn().TcpOptions(*options).Build());
+    // Read behind a 20-byte IPv4 header, the data offset would come from the acknowledgement.
+    frames.push_back(Ethernet()
+                         .IpOptions({1, 1, 1, 0})
+                         .Tcp()
+                         .Window(8192)
+                         .Syn()
+                         .Ack()
+                         .AckNumber(0x9abcdef0)
+                         .TcpOptions(*options)
+                         .Build());
   }
   for (std::size_t i = 0, count = frames.size(); i < count; ++i) {
     for (const std::size_t cut : {14u, 15u, 30u, 45u, 46u, 47u, 50u, 51u}) {

@@ -211,6 +211,25 @@ TEST_F(FingerprintScannerTest, RulesPassedOverForTheirHeaderLengthWouldNotAccept
   EXPECT_GE(accepted, 12u);  // the uncut untagged and tagged frames at least
 }
 
+// Behind the text's "vlan" the program reads the frame elsewhere than the data offset shortcut.
+TEST_F(FingerprintScannerTest, RulesWhoseTextsMoveLaterHeaderOffsetsAreRun) {
+  rules_.Fingerprint(Fingerprint(1, "syn", ", filter: 'not vlan'"));
+  Build();
+  // Bytes 12 and 14 say IPv4 with a data offset of 7 at byte 46; behind its own and the text's
+  // "vlan" the program reads 0x8100 at 16, IPv4 at 22 and TCP's data offset 5 at byte 54.
+  Bytes frame =
+      Ethernet().Vlan(0x500, 2).Vlan(1).Tcp().Window(8192).Syn().Sequence(0x70000000).Build();
+  frame[12] = 0x08;
+  frame[13] = 0x00;
+  ASSERT_EQ(frame.size(), 62u);
+  ASSERT_EQ(frame[14], 0x45);
+  api8::Packet packet = HostPacket(frame);
+  packet.ipProtocol = 6;
+  packet.packetFlags.SetValue(api8::PacketFlags::kTcpSyn);
+  ASSERT_THAT(FirstAccepting(*rules_.FingerprintDb(), packet), ElementsAre(1));
+  EXPECT_THAT(Scan(packet), ElementsAre(1));
+}
+
 TEST_F(FingerprintScannerTest, OnlyTheExactKeyIsTried) {
   rules_.Fingerprint(Fingerprint(1, "syn"))
       .Fingerprint(RuleWith(2,

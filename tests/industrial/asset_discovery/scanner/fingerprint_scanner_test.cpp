@@ -183,6 +183,9 @@ TEST_F(FingerprintScannerTest, RulesPassedOverForTheirHeaderLengthWouldNotAccept
     frames.push_back(Segment().Syn().TcpOptions(*options).DataOffset(15).Build());
     frames.push_back(Segment().Syn().TcpOptions(*options).DataOffset(6).Build());
     frames.push_back(Ethernet().QinQ(1, 2).Tcp().Window(8192).Syn().TcpOptions(*options).Build());
+    frames.push_back(
+        Ethernet().ServiceVlan(3).Tcp().Window(8192).Syn().TcpOptions(*options).Build());
+    frames.push_back(Ethernet().Mpls(16).Tcp().Window(8192).Syn().TcpOptions(*options).Build());
     // Read behind a 20-byte IPv4 header, the data offset would come from the acknowledgement.
     frames.push_back(Ethernet()
                          .IpOptions({1, 1, 1, 0})
@@ -208,7 +211,7 @@ TEST_F(FingerprintScannerTest, RulesPassedOverForTheirHeaderLengthWouldNotAccept
     accepted += expected.size();
     EXPECT_EQ(Scan(packet), expected) << "frame " << i;
   }
-  EXPECT_GE(accepted, 12u);  // the uncut untagged and tagged frames at least
+  EXPECT_GE(accepted, 18u);  // the uncut untagged and tagged frames at least
 }
 
 // Behind the text's "vlan" the program reads the frame elsewhere than the data offset shortcut.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner/scanner.h"
+#include "common/ethernet_header.h"
 #include "support/frame_builder.h"
 
 namespace asset_discovery::test {

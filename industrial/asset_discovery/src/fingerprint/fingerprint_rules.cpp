@@ -94,7 +94,7 @@ std::string BuildFilterText(uint32_t id, uint8_t ipMask, uint8_t tcpMask,
   const std::string ttlPiece = CompileTtl(id, params.ttl);
   const std::string winSizePiece =
       CompileWinSize(id, params.tcpWinSize, params.tcpOptions, params.mtu);
-  TcpOptionLayout options = CompileTcpOptionLayout(id, params.tcpOptions);
+  TcpOptionLayout options = CompileTcpOptions(id, params.tcpOptions);
   const std::string optionsPiece = std::move(options.filter);
   dataOffset = options.dataOffset;
   const std::string quirksPiece = CompileQuirks(id, ipMask, tcpMask, params.quirks);

@@ -75,8 +75,9 @@ void CheckPresence(uint32_t id, const std::string& ttlPiece, const FingerprintPa
 }
 
 // The keywords of the filter language that move the header offsets of everything after them
-// (libpcap 1.10; "lane" also does, but compiles only for ATM). They are lower case and matched
-// case-sensitively; a longer word holding one ("vlan1") is counted too, which costs only speed.
+// (libpcap 1.10; "lane" also does, but compiles only for ATM, and behind "mpls" or "pppoes" the
+// frame forms' own "vlan" does not compile). Keywords are lower case and case-sensitive; a longer
+// word holding one ("vlan1") is counted too, which costs only speed.
 bool MovesLaterHeaderOffsets(std::string_view text) {
   constexpr std::array<std::string_view, 4> kKeywords{"vlan", "mpls", "pppoes", "geneve"};
   return std::any_of(kKeywords.begin(), kKeywords.end(), [text](std::string_view keyword) {

@@ -51,9 +51,7 @@ struct TcpOptionLayout {
 // The option layout: the data offset, each option's kind (and value when given, in decimal) at
 // its place, and, for "eol+N", the end-of-options byte and N zero padding bytes after all other
 // options.
-TcpOptionLayout CompileTcpOptionLayout(uint32_t id, const YamlTextList& options);
-// The filter of CompileTcpOptionLayout alone.
-std::string CompileTcpOptions(uint32_t id, const YamlTextList& options);
+TcpOptionLayout CompileTcpOptions(uint32_t id, const YamlTextList& options);
 
 // Tests for the quirks words, joined by " and "; the masks are those of the rule's "ip_flags"
 // and "tcp_flags" (kIpFlag*, kTcpFlag* bits), which some quirks require or exclude.

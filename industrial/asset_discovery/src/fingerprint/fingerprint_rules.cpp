@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,16 +74,28 @@ void CheckPresence(uint32_t id, const std::string& ttlPiece, const FingerprintPa
   }
 }
 
+// The keywords of the filter language that move the header offsets of everything after them
+// (libpcap 1.10; "lane" also does, but compiles only for ATM, and behind "mpls" or "pppoes" the
+// frame forms' own "vlan" does not compile). Keywords are lower case and case-sensitive; a longer
+// word holding one ("vlan1") is counted too, which costs only speed.
+bool MovesLaterHeaderOffsets(std::string_view text) {
+  constexpr std::array<std::string_view, 4> kKeywords{"vlan", "mpls", "pppoes", "geneve"};
+  return std::any_of(kKeywords.begin(), kKeywords.end(), [text](std::string_view keyword) {
+    return text.find(keyword) != std::string_view::npos;
+  });
+}
+
 // Every piece in its place in the joined text, then the features on untagged and on 802.1Q
 // tagged frames alike (the filter language shifts the header offsets behind "vlan"; the padding,
 // measured from the frame's start, gets its own text for each). The options piece is one of the
-// joined conditions, so its data offset holds for the whole text.
+// joined conditions, so its data offset holds for the whole text, unless a piece moves the
+// offsets of what follows it: then `dataOffset` is 0.
 std::string BuildFilterText(uint32_t id, uint8_t ipMask, uint8_t tcpMask,
                             const FingerprintParams& params, int& dataOffset) {
   const std::string ttlPiece = CompileTtl(id, params.ttl);
   const std::string winSizePiece =
       CompileWinSize(id, params.tcpWinSize, params.tcpOptions, params.mtu);
-  TcpOptionLayout options = CompileTcpOptionLayout(id, params.tcpOptions);
+  TcpOptionLayout options = CompileTcpOptions(id, params.tcpOptions);
   const std::string optionsPiece = std::move(options.filter);
   dataOffset = options.dataOffset;
   const std::string quirksPiece = CompileQuirks(id, ipMask, tcpMask, params.quirks);
@@ -102,8 +115,12 @@ std::string BuildFilterText(uint32_t id, uint8_t ipMask, uint8_t tcpMask,
     }
     return joined;
   };
-  return fmt::format("(ip and ({0})) or (vlan and ({1}))", join(paddingPiece),
-                     join(taggedPaddingPiece));
+  const std::string untagged = join(paddingPiece);
+  const std::string tagged = join(taggedPaddingPiece);
+  if (MovesLaterHeaderOffsets(untagged) || MovesLaterHeaderOffsets(tagged)) {
+    dataOffset = 0;
+  }
+  return fmt::format("(ip and ({0})) or (vlan and ({1}))", untagged, tagged);
 }
 
 }  // namespace

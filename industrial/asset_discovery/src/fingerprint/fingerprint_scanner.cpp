@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/asset_exception.h"
+#include "common/ethernet_header.h"
 #include "rules/rule_vocabulary.h"
 
 namespace asset_discovery {
@@ -40,29 +41,17 @@ bool HasPorts(const CommonRule& rule) {
   return !rule.src_ports.empty() || !rule.dst_ports.empty();
 }
 
-constexpr uint16_t kEtherTypeIpv4 = 0x0800;
-constexpr std::size_t kEtherTypeAt = 12;
-constexpr std::size_t kVlanTagSize = 4;
 constexpr std::size_t kTcpDataOffsetAt = 12;
 
-uint16_t EtherTypeAt(const uint8_t* frame, std::size_t length, std::size_t at) {
-  return at + 2 <= length ? static_cast<uint16_t>(frame[at] << 8 | frame[at + 1]) : 0;
-}
-
 // The TCP data offset that the programs read: their "ip" branch finds IPv4 right behind the
-// Ethernet header, their "vlan" branch behind one tag, and TCP behind the IPv4 header length as
-// the frame gives it. 0 when neither branch finds IPv4 or the frame ends first; then the
-// programs alone decide.
+// Ethernet header, their "vlan" branch behind one 802.1Q, 802.1ad or 0x9100 tag, and TCP behind
+// the IPv4 header length as the frame gives it. A walk that ends elsewhere (more tags, HSR, MPLS)
+// passes neither branch, so its offset only passes over programs that refuse the frame anyway.
+// 0 when the walk finds no IPv4 or the frame ends first; then the programs alone decide.
 uint8_t FrameTcpDataOffset(const uint8_t* frame, std::size_t length) {
-  std::size_t ip = 0;
-  if (EtherTypeAt(frame, length, kEtherTypeAt) == kEtherTypeIpv4) {
-    ip = kEtherTypeAt + 2;
-  } else if (EtherTypeAt(frame, length, kEtherTypeAt + kVlanTagSize) == kEtherTypeIpv4) {
-    ip = kEtherTypeAt + kVlanTagSize + 2;
-  } else {
-    return 0;
-  }
-  if (ip >= length) {
+  const EthernetHeaderView ethernet = ParseEthernetHeader(frame, length);
+  const std::size_t ip = ethernet.llcOffset;
+  if (!ethernet.insideRegion || ethernet.typeOrLength != kEtherTypeIpv4 || ip >= length) {
     return 0;
   }
   const std::size_t at = ip + 4 * (frame[ip] & 0x0fu) + kTcpDataOffsetAt;

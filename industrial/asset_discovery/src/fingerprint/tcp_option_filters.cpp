@@ -154,16 +154,12 @@ std::string FindTcpOptionValue(uint32_t id, std::string_view name, const YamlTex
   return {};
 }
 
-TcpOptionLayout CompileTcpOptionLayout(uint32_t id, const YamlTextList& options) {
+TcpOptionLayout CompileTcpOptions(uint32_t id, const YamlTextList& options) {
   const OptionLayout layout = LayOutOptions(id, options);
   const int dataOffset = DataOffsetWords(layout.end);
   return {fmt::format("((tcp[12] >> 4) == {0}){1}{2}", dataOffset,
                       layout.end > kFirstOptionOffset ? " and " : "", layout.tests),
           dataOffset};
-}
-
-std::string CompileTcpOptions(uint32_t id, const YamlTextList& options) {
-  return CompileTcpOptionLayout(id, options).filter;
 }
 
 }  // namespace asset_discovery::FingerprintRules

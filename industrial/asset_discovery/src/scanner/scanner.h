@@ -1,10 +1,8 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 
 #include "asset/asset_scanner.h"
 #include "fingerprint/fingerprint_scanner.h"
@@ -26,26 +24,6 @@ inline constexpr int32_t kResultFailure = static_cast<int32_t>(0x8000004Bu);
 
 // The destination of CDP frames.
 inline constexpr std::array<uint8_t, 6> kCdpMulticastAddress{0x01, 0x00, 0x0C, 0xCC, 0xCC, 0xCC};
-
-// Where the walk over an Ethernet header and its tags ended: at the type or length field's end,
-// where an LLC header starts in an 802.3 frame.
-struct EthernetHeaderView {
-  const uint8_t* region = nullptr;  // the walked bytes
-  std::size_t regionSize = 0;
-  std::size_t llcOffset = 0;  // behind the last type field read, within the region
-  uint16_t typeOrLength = 0;  // the last type or length value read (0x0800 behind MPLS labels)
-  bool insideRegion = false;  // false when a header or tag was cut off by the region's end
-
-  // Whether an LLC header (3 bytes for an unnumbered frame, control bits 11, else 4) starts at
-  // llcOffset and typeOrLength, taken as the 802.3 length, covers it and ends inside the region.
-  bool HasLlcPayload() const noexcept;
-  // The bytes the 802.3 length counts behind the LLC header; empty unless HasLlcPayload().
-  std::span<const uint8_t> LlcPayload() const noexcept;
-};
-
-// Walks the Ethernet header at `start` (`size` bytes) past 802.1Q (0x8100, 0x9100), 802.1ad
-// (0x88A8) and HSR (0x892F) tags and MPLS label stacks. Reads nothing outside the region.
-EthernetHeaderView ParseEthernetHeader(const uint8_t* start, std::size_t size) noexcept;
 
 // The scanner a host receives: skips the frames the flags mark, looks up the vendor of the
 // source MAC address, sorts the frame into a ProtocolStackClass, cuts out its payload and runs

@@ -91,7 +91,7 @@ TEST(FingerprintFilterMatchTest, WindowAsMultipleOfAnMtuOrOfANumber) {
 }
 
 TEST(FingerprintFilterMatchTest, OptionLayoutWithEolPadding) {
-  const std::string options = CompileTcpOptions(kId, {"mss=1460", "sok", "eol+1"});
+  const std::string options = CompileTcpOptions(kId, {"mss=1460", "sok", "eol+1"}).filter;
   auto segment = [](const TcpOptionList& list) { return Syn().TcpOptions(list).Build(); };
   ExpectVerdicts(
       RuleFilter({CompileTtl(kId, {{64}}), options}),
@@ -155,7 +155,8 @@ TEST(FingerprintFilterMatchTest, PaddingTestReadsBehindTheDatagram) {
 
 TEST(FingerprintFilterMatchTest, TaggedFramesMatchThroughTheVlanAlternative) {
   std::string joined = CompileTtl(kId, {{64}});
-  JoinFilters(joined, CompileTcpOptions(kId, {"mss=1460", "nop", "ws=7", "sok", "ts", "eol+3"}));
+  JoinFilters(joined,
+              CompileTcpOptions(kId, {"mss=1460", "nop", "ws=7", "sok", "ts", "eol+3"}).filter);
   auto options = [] {
     return TcpOptionList().Mss(1460).Nop().WindowScale(7).SackPermitted().Timestamp(1, 0).Eol().Raw(
         {0, 0, 0});
@@ -179,7 +180,7 @@ TEST(FingerprintFilterMatchTest, WholeRuleOfEveryPiece) {
   const std::string filter = RuleFilter({
       CompileTtl(kId, {{60, 64}}),
       CompileWinSize(kId, {{"mss*44"}, {"29200"}}, options, {}),
-      CompileTcpOptions(kId, options),
+      CompileTcpOptions(kId, options).filter,
       CompileQuirks(kId, kIpFlagDf, kTcpFlagSyn, {"id+"}),
       // A segment without payload: the datagram ends with the TCP header.
       ExpandBpfMacros(kId, "ip[2:2] == 20 + payload_offset", TcpPayloadMacroTable()),
@@ -225,13 +226,15 @@ TEST(FingerprintFilterMatchTest, NumbersWithLeadingZerosMeanTheirDecimalValue) {
   };
   const std::vector<RuleCase> rules = {
       {"option value mss=01460",
-       CompileTcpOptions(kId, {"mss=01460"}),
+       CompileTcpOptions(kId, {"mss=01460"}).filter,
        {{"mss 1460", mssSegment(1460, 100), true},
         {"mss 816 (octal 1460)", mssSegment(816, 100), false}}},
       {"option value ws=010",
-       CompileTcpOptions(kId, {"ws=010"}),
+       CompileTcpOptions(kId, {"ws=010"}).filter,
        {{"ws 10", wsSegment(10), true}, {"ws 8", wsSegment(8), false}}},
-      {"option value ws=08", CompileTcpOptions(kId, {"ws=08"}), {{"ws 8", wsSegment(8), true}}},
+      {"option value ws=08",
+       CompileTcpOptions(kId, {"ws=08"}).filter,
+       {{"ws 8", wsSegment(8), true}}},
       {"window mss*010",
        CompileWinSize(kId, {{"mss*010"}}, {"mss"}, {}),
        {{"ten times the mss", mssSegment(100, 1000), true},
@@ -288,7 +291,8 @@ TEST(FingerprintFilterMatchTest, OptionLayoutsOfOneToFourBytesMatchTheirPaddedHe
   };
   for (const auto& [options, frames] : layouts) {
     SCOPED_TRACE(options.front());
-    ExpectVerdicts(RuleFilter({CompileTtl(kId, {{64}}), CompileTcpOptions(kId, options)}), frames);
+    ExpectVerdicts(RuleFilter({CompileTtl(kId, {{64}}), CompileTcpOptions(kId, options).filter}),
+                   frames);
   }
 }
 

@@ -239,12 +239,12 @@ TEST(CompileTcpOptionsTest, LaysOutOptionsAndEolPadding) {
   };
   for (const auto& [options, expected] : cases) {
     SCOPED_TRACE(expected);
-    EXPECT_EQ(Outcome([&] { return CompileTcpOptions(kId, options); }), expected);
+    EXPECT_EQ(Outcome([&] { return CompileTcpOptions(kId, options).filter; }), expected);
   }
 }
 
 TEST(CompileTcpOptionsTest, PaddingOfTheMaximumCountEndsWithOneByte) {
-  const std::string text = CompileTcpOptions(kId, {"eol+255"});
+  const std::string text = CompileTcpOptions(kId, {"eol+255"}).filter;
   // 20 + 255 + 1 = 276 bytes: data offset 69; 63 four-byte, one two-byte and one one-byte test.
   EXPECT_EQ(text.rfind("((tcp[12] >> 4) == 69) and (tcp[20] == 0)and (tcp[21:4] == 0)", 0), 0u);
   EXPECT_TRUE(text.ends_with("and (tcp[269:4] == 0)and (tcp[273:2] == 0)and (tcp[275:1] == 0)"));
@@ -256,7 +256,7 @@ struct DataOffsetCase {
 };
 
 // The scanner passes over rules by the data offset of the layout: it must be the one tested.
-TEST(CompileTcpOptionLayoutTest, DataOffsetRoundsTheLayoutUpToWholeWords) {
+TEST(CompileTcpOptionsTest, DataOffsetRoundsTheLayoutUpToWholeWords) {
   const std::vector<DataOffsetCase> cases = {
       {{}, 5},
       {{"nop"}, 6},
@@ -273,14 +273,12 @@ TEST(CompileTcpOptionLayoutTest, DataOffsetRoundsTheLayoutUpToWholeWords) {
   };
   for (const auto& [options, words] : cases) {
     SCOPED_TRACE(words);
-    const FingerprintRules::TcpOptionLayout layout =
-        FingerprintRules::CompileTcpOptionLayout(kId, options);
+    const FingerprintRules::TcpOptionLayout layout = CompileTcpOptions(kId, options);
     EXPECT_EQ(layout.dataOffset, words);
     // The number the layout's filter text tests.
     EXPECT_EQ(layout.filter.rfind("((tcp[12] >> 4) == " + std::to_string(words) + ")", 0), 0u);
-    EXPECT_EQ(layout.filter, CompileTcpOptions(kId, options));
   }
-  EXPECT_THROW(FingerprintRules::CompileTcpOptionLayout(kId, {"mss", "MSS"}), AssetException);
+  EXPECT_THROW(CompileTcpOptions(kId, {"mss", "MSS"}), AssetException);
 }
 
 TEST(CompileTcpOptionsTest, RefusesBadEntries) {
@@ -303,7 +301,7 @@ TEST(CompileTcpOptionsTest, RefusesBadEntries) {
   };
   for (const auto& [options, message] : cases) {
     SCOPED_TRACE(message);
-    EXPECT_EQ(Outcome([&] { return CompileTcpOptions(kId, options); }), prefix + message);
+    EXPECT_EQ(Outcome([&] { return CompileTcpOptions(kId, options).filter; }), prefix + message);
   }
   EXPECT_THROW(CompileTcpOptions(kId, {"eol+99999999999"}), std::out_of_range);
 }

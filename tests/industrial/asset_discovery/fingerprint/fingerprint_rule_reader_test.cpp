@@ -115,6 +115,31 @@ TEST(FingerprintRuleReaderTest, ReadsTheCommonPartAndTheKey) {
   EXPECT_EQ(rule.key, FingerprintKey(kIpFlagDf, kTcpFlagSyn, true));
 }
 
+// The scanner passes over a rule whose data offset a segment lacks. Behind "vlan" or "geneve"
+// the filter language reads every later header elsewhere, in both frame forms, so a text holding
+// one of them fixes no data offset ("mpls" and "pppoes" refuse the "vlan" of the frame forms).
+TEST(FingerprintRuleReaderTest, TextsThatMoveLaterHeaderOffsetsFixNoDataOffset) {
+  struct Case {
+    std::string keys;
+    int dataOffset;
+  };
+  const std::string syn(kSynRule);
+  const std::vector<Case> cases = {
+      {syn, 5},
+      {syn + ", tcp_options: [mss, nop]", 7},
+      {syn + ", filter: 'pppoed or tcp[13] != 0'", 5},
+      {syn + ", filter: 'not vlan'", 0},
+      {syn + ", filter: 'vlan 5 or tcp[13] != 0'", 0},
+      {syn + ", tcp_options: [mss], filter: 'not geneve'", 0},
+      {syn + ", tcp_payload: 'tcp[payload_offset] == 0 or vlan'", 0},
+      {syn + ", eth_padding: 'ether[padding_offset] != 0 or vlan'", 0},
+  };
+  FingerprintRuleReader reader;
+  for (const auto& [keys, dataOffset] : cases) {
+    EXPECT_EQ(reader.Rule(kId, keys).tcpDataOffset, dataOffset) << keys;
+  }
+}
+
 // The key a host's flag bits give a packet, in the scanner's reading of them.
 FingerprintKey PacketKey(const api8::Packet& packet) {
   const uint32_t flags = packet.packetFlags.Value();

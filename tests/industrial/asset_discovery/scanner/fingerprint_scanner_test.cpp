@@ -146,16 +146,18 @@ std::vector<uint32_t> FirstAccepting(const FingerprintDatabase& database,
 // Rules that require another TCP header length are passed over unrun; that must never pass
 // over the rule whose program would accept the frame, whatever the header lengths, tags or cuts.
 TEST_F(FingerprintScannerTest, RulesPassedOverForTheirHeaderLengthWouldNotAcceptTheFrame) {
-  const auto withOptions = [](uint32_t id, const std::string& options) {
-    return RuleWith(id, "ttl: [[64]], tcp_flags: [syn], tcp_win_size: [[8192]], tcp_options: [" +
-                            options + "]");
+  const auto withOptions = [](uint32_t id, const std::string& options,
+                              const std::string& flags = "syn") {
+    return RuleWith(id, "ttl: [[64]], tcp_flags: [" + flags +
+                            "], tcp_win_size: [[8192]], tcp_options: [" + options + "]");
   };
   rules_.Fingerprint(withOptions(1, "mss, nop, ws"))
       .Fingerprint(withOptions(2, "mss"))
       .Fingerprint(withOptions(3, "mss, sok, eol+1"))
       .Fingerprint(withOptions(4, "mss, nop, ws, sok"))
       .Fingerprint(withOptions(5, "mss, nop, ws, nop, nop, ts, sok, eol+1"))
-      .Fingerprint(withOptions(6, "nop, nop"));
+      .Fingerprint(withOptions(6, "nop, nop"))
+      .Fingerprint(withOptions(7, "mss, nop, ws", "syn, ack"));
   Build();
   const TcpOptionList mss = TcpOptionList().Mss(1460);
   const TcpOptionList mssWs = TcpOptionList().Mss(1460).Nop().WindowScale(7);
@@ -181,6 +183,19 @@ TEST_F(FingerprintScannerTest, RulesPassedOverForTheirHeaderLengthWouldNotAccept
     frames.push_back(Segment().Syn().TcpOptions(*options).DataOffset(15).Build());
     frames.push_back(Segment().Syn().TcpOptions(*options).DataOffset(6).Build());
     frames.push_back(Ethernet().QinQ(1, 2).Tcp().Window(8192).Syn().TcpOptions(*options).Build());
+    frames.push_back(
+        Ethernet().ServiceVlan(3).Tcp().Window(8192).Syn().TcpOptions(*options).Build());
+    frames.push_back(Ethernet().Mpls(16).Tcp().Window(8192).Syn().TcpOptions(*options).Build());
+    // Read behind a 20-byte IPv4 header, the data offset would come from the acknowledgement.
+    frames.push_back(Ethernet()
+                         .IpOptions({1, 1, 1, 0})
+                         .Tcp()
+                         .Window(8192)
+                         .Syn()
+                         .Ack()
+                         .AckNumber(0x9abcdef0)
+                         .TcpOptions(*options)
+                         .Build());
   }
   for (std::size_t i = 0, count = frames.size(); i < count; ++i) {
     for (const std::size_t cut : {14u, 15u, 30u, 45u, 46u, 47u, 50u, 51u}) {
@@ -196,7 +211,26 @@ TEST_F(FingerprintScannerTest, RulesPassedOverForTheirHeaderLengthWouldNotAccept
     accepted += expected.size();
     EXPECT_EQ(Scan(packet), expected) << "frame " << i;
   }
-  EXPECT_GE(accepted, 12u);  // the uncut untagged and tagged frames at least
+  EXPECT_GE(accepted, 18u);  // the uncut untagged and tagged frames at least
+}
+
+// Behind the text's "vlan" the program reads the frame elsewhere than the data offset shortcut.
+TEST_F(FingerprintScannerTest, RulesWhoseTextsMoveLaterHeaderOffsetsAreRun) {
+  rules_.Fingerprint(Fingerprint(1, "syn", ", filter: 'not vlan'"));
+  Build();
+  // Bytes 12 and 14 say IPv4 with a data offset of 7 at byte 46; behind its own and the text's
+  // "vlan" the program reads 0x8100 at 16, IPv4 at 22 and TCP's data offset 5 at byte 54.
+  Bytes frame =
+      Ethernet().Vlan(0x500, 2).Vlan(1).Tcp().Window(8192).Syn().Sequence(0x70000000).Build();
+  frame[12] = 0x08;
+  frame[13] = 0x00;
+  ASSERT_EQ(frame.size(), 62u);
+  ASSERT_EQ(frame[14], 0x45);
+  api8::Packet packet = HostPacket(frame);
+  packet.ipProtocol = 6;
+  packet.packetFlags.SetValue(api8::PacketFlags::kTcpSyn);
+  ASSERT_THAT(FirstAccepting(*rules_.FingerprintDb(), packet), ElementsAre(1));
+  EXPECT_THAT(Scan(packet), ElementsAre(1));
 }
 
 TEST_F(FingerprintScannerTest, OnlyTheExactKeyIsTried) {

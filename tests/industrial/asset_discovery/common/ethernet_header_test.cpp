@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner/scanner.h"
+#include "common/ethernet_header.h"
 #include "support/frame_builder.h"
 
 namespace asset_discovery::test {
@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true, 22, std::nullopt},
         WalkCase{"MPLS label cut off", Raw({0x88, 0x47, 0x00, 0x01, 0x01}), false, 0, std::nullopt},
         WalkCase{"no bottom of stack", Raw({0x88, 0x47, 0, 0, 0, 64}), false, 0, std::nullopt},
+        WalkCase{"MPLS label up to the end", Raw({0x88, 0x47, 0, 0, 1, 64}), true, 18,
+                 std::nullopt},
         WalkCase{"shorter than 14 bytes", Raw({0x00}), false, 0, std::nullopt},
         WalkCase{"802.1Q control field cut off", Raw({0x81, 0x00, 0x00}), false, 0, std::nullopt},
         WalkCase{"802.1Q tag up to the end", Raw({0x81, 0x00, 0x00, 0x05, 0x00, 0x03}), true, 18,

@@ -14,9 +14,9 @@ struct PatternBudgetLimits {
   uint64_t baseSteps;
 };
 
-// The engine's budget: ten times and more what the heaviest real frame needs, per payload byte
+// The engine's budget: ten times and more what the heaviest real frames need, per payload byte
 // and in all (see the README), and small enough that a frame crafted to make patterns backtrack
-// costs no more than a few hundred ordinary frames.
+// costs no more than about a thousand ordinary frames.
 inline constexpr PatternBudgetLimits kFramePatternBudget{8, 10'000};
 
 // Raised by a search that would go beyond the frame's budget, and by every search of the frame

@@ -9,9 +9,12 @@ namespace asset_discovery {
 
 // The YAML parser refuses bytes that are not well-formed UTF-8, while rule files hold Latin-1
 // text. This gives such a text to the parser with each of those bytes replaced by one code point
-// of a block of 128 private-use code points (a stand-in: 0x80 + i stands for byte 0x80 + i), and
-// turns stand-ins back into their bytes. The block is one that the text cannot yield any other
-// way, neither written out nor as an escape of a double-quoted scalar, so the way back is exact.
+// of a block of 128 supplementary code points (a stand-in: the block's first code point + i
+// stands for byte 0x80 + i), and turns stand-ins back into their bytes. The block is the highest
+// 128-aligned one of planes 1 to 16 that the text cannot yield any other way, neither written out
+// nor as an escape of a double-quoted scalar, so the way back is exact. That is U+10FF80 to
+// U+10FFFF (private use, ending in the non-characters U+10FFFE and U+10FFFF) unless the text
+// takes it; the blocks of planes 1 to 14 are not private use.
 // As the parser counts columns in code points, each replaced byte counts as one column.
 class Utf8StandIns {
  public:

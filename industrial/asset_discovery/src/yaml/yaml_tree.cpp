@@ -2,6 +2,7 @@
 
 #include <libfyaml.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -56,6 +57,52 @@ std::string_view TokenText(fy_token* token) {
     throw std::bad_alloc();
   }
   return {text, length};
+}
+
+// libfyaml 0.7.12 formats some quoted scalars into more bytes than the length it measured for
+// them (two escaped quotes in a row, '''' in a single-quoted scalar, and CR line breaks). Taking
+// their text with fy_token_get_text then stops short, leaving the measured length with what fit,
+// and loses the grown chunk list of its iterator: 4 kB for 40 escaped quotes, at every parse.
+bool MayOverrunItsLength(fy_token* token, std::string_view parsed) {
+  const fy_scalar_style style = fy_token_scalar_style(token);
+  if (style != FYSS_SINGLE_QUOTED && style != FYSS_DOUBLE_QUOTED) {
+    return false;
+  }
+  const fy_mark* start = fy_token_start_mark(token);
+  const fy_mark* end = fy_token_end_mark(token);
+  if (start == nullptr || end == nullptr || start->input_pos > end->input_pos ||
+      end->input_pos > parsed.size()) {
+    return true;
+  }
+  const std::string_view source =
+      parsed.substr(start->input_pos, end->input_pos - start->input_pos);
+  return source.find('\r') != std::string_view::npos ||
+         (style == FYSS_SINGLE_QUOTED && source.find("''''") != std::string_view::npos);
+}
+
+// The text of a scalar as fy_token_get_text gives it, without that loss: such scalars are read
+// through a token iterator of their own (which frees what it grows) and cut to the measured
+// length. `buffer` holds the text when it is not the token's.
+std::string_view ScalarText(fy_token* token, std::string_view parsed, std::string& buffer) {
+  if (token == nullptr || !MayOverrunItsLength(token, parsed)) {
+    return TokenText(token);
+  }
+  const std::unique_ptr<fy_token_iter, decltype(&fy_token_iter_destroy)> iter(
+      fy_token_iter_create(token), &fy_token_iter_destroy);
+  if (!iter) {
+    throw std::bad_alloc();
+  }
+  buffer.clear();
+  int error = 0;
+  for (const fy_iter_chunk* chunk = fy_token_iter_chunk_next(iter.get(), nullptr, &error);
+       chunk != nullptr; chunk = fy_token_iter_chunk_next(iter.get(), chunk, &error)) {
+    buffer.append(chunk->str, chunk->len);
+  }
+  if (error != 0) {
+    throw std::bad_alloc();
+  }
+  buffer.resize(std::min(buffer.size(), fy_token_get_text_length(token)));
+  return buffer;
 }
 
 bool IsMergeKey(fy_token* token) {
@@ -297,7 +344,7 @@ class YamlTreeBuilder {
   }
 
   void AddScalar(const fy_event& event) {
-    const auto text = Store(TokenText(event.scalar.value));
+    const auto text = Store(ScalarText(event.scalar.value, standIns_.Text(), scalarText_));
     if (AtKey()) {
       AddMember(text, IsMergeKey(event.scalar.value));
       Register(event.scalar.anchor, frames_.back().pendingMember, true);
@@ -456,6 +503,7 @@ class YamlTreeBuilder {
   const Utf8StandIns& standIns_;
   const fy_event* event_ = nullptr;  // the event being added
   std::size_t copies_ = 0;
+  std::string scalarText_;  // the text of the scalar being added, when it is not the token's
   std::vector<Frame> frames_;
   std::unordered_map<std::string, Anchor> anchors_;
 };

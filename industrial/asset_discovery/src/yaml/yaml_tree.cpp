@@ -28,6 +28,11 @@ constexpr uint32_t kNone = YamlNode::kNone;
 // leaves texts without aliases bounded by their size alone. Rule files stay far below this.
 constexpr std::size_t kCopyAllowance = std::size_t{1} << 21;
 constexpr std::size_t kCopiesPerWrittenNode = 4;
+// A copy shares the text of its original, but the readers take that text out once per copy, and
+// an alias of a scalar copies no node at all: 10000 aliases of one 100 kB scalar would hold 1 GB.
+// So the key and value texts of all copies together are bounded by the text's size too.
+constexpr std::size_t kCopiedByteAllowance = std::size_t{1} << 24;
+constexpr std::size_t kCopiedBytesPerTextByte = 4;
 // Node data holds 32-bit offsets into the tree's text.
 constexpr std::size_t kMaxTextLength = UINT32_MAX;
 
@@ -215,7 +220,11 @@ class EventParser {
 class YamlTreeBuilder {
  public:
   // The arena is sized to the text: its scalars rarely take more room than the text.
-  YamlTreeBuilder(YamlTree& tree, const Utf8StandIns& standIns) : tree_(tree), standIns_(standIns) {
+  YamlTreeBuilder(YamlTree& tree, const Utf8StandIns& standIns)
+      : tree_(tree),
+        standIns_(standIns),
+        copiedByteBound_(kCopiedByteAllowance +
+                         kCopiedBytesPerTextByte * standIns.Original().size()) {
     tree_.arena_.reserve(standIns.Original().size());
   }
 
@@ -285,6 +294,16 @@ class YamlTreeBuilder {
     const uint32_t node = NewNode();
     ++copies_;
     return node;
+  }
+
+  // The key or value text of `length` bytes that a copy takes.
+  void CountCopiedText(std::size_t length) {
+    copiedBytes_ += length;
+    if (copiedBytes_ > copiedByteBound_) {
+      throw ErrorAt(*event_, fmt::format("aliases and merge keys copy too many bytes (at most {} "
+                                         "and {} for every byte of the text)",
+                                         kCopiedByteAllowance, kCopiedBytesPerTextByte));
+    }
   }
 
   void AppendChild(uint32_t parent, uint32_t child) {
@@ -369,8 +388,10 @@ class YamlTreeBuilder {
     const NodeData target = Data(anchor.node);
     if (AtKey()) {
       if (anchor.onKey) {
+        CountCopiedText(target.keyLength);
         AddMember({target.keyOffset, target.keyLength}, false);
       } else if ((target.flags & YamlTree::kFlagValue) != 0) {
+        CountCopiedText(target.valueLength);
         AddMember({target.valueOffset, target.valueLength}, false);
       } else {
         throw ErrorAt(event, fmt::format("alias '{}' used as a key is not a scalar", name));
@@ -379,6 +400,7 @@ class YamlTreeBuilder {
     }
     const uint32_t node = TakeValueNode();
     if (anchor.onKey) {
+      CountCopiedText(target.keyLength);
       NodeData& data = Data(node);
       data.flags |= YamlTree::kFlagValue;
       data.valueOffset = target.keyOffset;
@@ -414,6 +436,7 @@ class YamlTreeBuilder {
   void CopyContent(uint32_t from, uint32_t to) {
     {
       const NodeData source = Data(from);
+      CountCopiedText(source.valueLength);
       NodeData& target = Data(to);
       target.flags = (target.flags & kKeyFlags) | (source.flags & kContentFlags);
       target.valueOffset = source.valueOffset;
@@ -426,6 +449,7 @@ class YamlTreeBuilder {
       for (uint32_t child = Data(sourceParent).firstChild; child != kNone;
            child = Data(child).nextSibling) {
         const uint32_t copy = NewCopy();
+        CountCopiedText(std::size_t{Data(child).keyLength} + Data(child).valueLength);
         NodeData& target = Data(copy);
         target = Data(child);
         target.flags &= kContentFlags | YamlTree::kFlagKey;
@@ -488,6 +512,7 @@ class YamlTreeBuilder {
             continue;
           }
           const uint32_t copy = NewCopy();
+          CountCopiedText(Data(child).keyLength);
           NodeData& target = Data(copy);
           target.flags = YamlTree::kFlagKey;
           target.keyOffset = Data(child).keyOffset;
@@ -503,6 +528,8 @@ class YamlTreeBuilder {
   const Utf8StandIns& standIns_;
   const fy_event* event_ = nullptr;  // the event being added
   std::size_t copies_ = 0;
+  const std::size_t copiedByteBound_;
+  std::size_t copiedBytes_ = 0;
   std::string scalarText_;  // the text of the scalar being added, when it is not the token's
   std::vector<Frame> frames_;
   std::unordered_map<std::string, Anchor> anchors_;

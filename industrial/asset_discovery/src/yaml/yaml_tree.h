@@ -119,7 +119,8 @@ class YamlTree {
 // parser's message ("line:column: error: ...", the column counting characters) on malformed
 // text, an alias whose anchor is not defined or refers to a node that contains it, a map key that
 // is not a scalar, or aliases and merge keys that copy more than about two million nodes and four
-// for every node the text writes. Never prints anything.
+// for every node the text writes, or more key and value text than 16 MiB and four bytes for
+// every byte of the text. Never prints anything.
 YamlTree ParseYaml(std::string_view text);
 
 // The first member of the map `node` whose key equals `key` byte for byte; nothing when `node`

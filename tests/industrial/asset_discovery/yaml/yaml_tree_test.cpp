@@ -556,6 +556,32 @@ TEST(YamlTreeTest, NodeCountIsBoundedOnlyForCopies) {
               HasSubstr("2:78: error: aliases and merge keys copy too many nodes"));
 }
 
+// An alias of a scalar copies no node, but the readers take its text out once for every alias.
+TEST(YamlTreeTest, CopiedTextIsBoundedByTheTextSize) {
+  const std::string scalar(100000, 'x');
+  const auto aliases = [&scalar](int count) {
+    std::string text = "s: &s " + scalar + "\nprotocols: [";
+    for (int i = 0; i < count; ++i) {
+      text += "*s, ";
+    }
+    return text + "]\n";
+  };
+  // 10 MB copied from a text of 100 kB.
+  const YamlTree tree = ParseYaml(aliases(100));
+  EXPECT_EQ((*Member(tree.Root(), "protocols").begin()).Value(), scalar);
+  // At most 16 MiB and 4 bytes for each of the 140021 bytes of the text: the 174th alias fails.
+  EXPECT_EQ(ParseExpectingFailure(aliases(10000)).message,
+            "2:706: error: aliases and merge keys copy too many bytes (at most 16777216 and 4 for "
+            "every byte of the text)");
+  // Keys, merged members and the values of copied maps count too.
+  std::string merges = "m: &m {" + scalar + ": " + scalar + "}\n";
+  for (int i = 0; i < 100; ++i) {
+    merges += "d" + std::to_string(i) + ": {<<: *m}\n";
+  }
+  EXPECT_THAT(ParseExpectingFailure(merges).message,
+              HasSubstr("error: aliases and merge keys copy too many bytes"));
+}
+
 TEST(YamlTreeTest, DeepNestingParsesCopiesAndDestroys) {
   constexpr int kDepth = 100000;
   const std::string nested = std::string(kDepth, '[') + "leaf" + std::string(kDepth, ']');

@@ -556,6 +556,29 @@ TEST(YamlTreeTest, NodeCountIsBoundedOnlyForCopies) {
               HasSubstr("2:78: error: aliases and merge keys copy too many nodes"));
 }
 
+// The copy cap's exact edge: a list of 100000 elements copied 25 times, beside 677 padding
+// elements and a list of 5, reaches the cap exactly; one more alias of the list of 5 (one more
+// written node, five more copies) goes one copy past it.
+TEST(YamlTreeTest, CopyCapHoldsUpToItsBoundExactly) {
+  std::string text = "l: &l [";
+  for (int i = 1; i < 100000; ++i) {
+    text += "0,";
+  }
+  text += "0]\ns: &s [0, 0, 0, 0, 0]\np: [";
+  for (int i = 1; i < 677; ++i) {
+    text += "0,";
+  }
+  text += "0]\nc: [";
+  for (int i = 0; i < 25; ++i) {
+    text += "*l, ";
+  }
+  // Written: root, l and its elements, s and its 5, p and its 677, c and its 25 elements.
+  static_assert(25 * 100000 == (std::size_t{1} << 21) + 4 * (1 + 100001 + 6 + 678 + 26));
+  EXPECT_EQ(Member(ParseYaml(text + "]\n").Root(), "c").ChildCount(), 25u);
+  EXPECT_THAT(ParseExpectingFailure(text + "*s]\n").message,
+              HasSubstr("error: aliases and merge keys copy too many nodes"));
+}
+
 // An alias of a scalar copies no node, but the readers take its text out once for every alias.
 TEST(YamlTreeTest, CopiedTextIsBoundedByTheTextSize) {
   const std::string scalar(100000, 'x');

@@ -29,11 +29,17 @@ class Utf8StandIns {
   // into its byte.
   void AppendOriginal(std::string_view parsed, std::string& to) const;
   std::string OriginalOf(std::string_view parsed) const;
+  // `parsed` with every stand-in written as \x and the two hexadecimal digits of its byte, for
+  // the parser's messages, which must stay UTF-8 text.
+  std::string EscapedOriginalOf(std::string_view parsed) const;
 
   // The offset in the original text of the byte at `offset` of Text().
   std::size_t OriginalOffset(std::size_t offset) const;
 
  private:
+  void AppendReplaced(std::string_view parsed, std::string& to,
+                      void (*appendByte)(unsigned char, std::string&)) const;
+
   std::string_view original_;
   bool replaced_ = false;
   std::string parsed_;

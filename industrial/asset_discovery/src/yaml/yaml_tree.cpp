@@ -141,9 +141,10 @@ void RefuseUnreadRest(const fy_event& streamEnd, const Utf8StandIns& standIns) {
 }
 
 // One libfyaml event parser over one text, with its diagnostics collected instead of printed.
+// Its messages quote the parsed text, stand-ins included.
 class EventParser {
  public:
-  explicit EventParser(std::string_view text) {
+  explicit EventParser(const Utf8StandIns& standIns) : standIns_(standIns) {
     fy_diag_cfg diagConfig{};
     fy_diag_cfg_default(&diagConfig);
     diagConfig.fp = nullptr;
@@ -165,6 +166,7 @@ class EventParser {
     if (!parser_) {
       throw std::bad_alloc();
     }
+    const std::string_view text = standIns.Text();
     const char* data = text.empty() ? "" : text.data();
     if (fy_parser_set_string(parser_.get(), data, text.size()) != 0) {
       throw std::runtime_error(ErrorMessage());
@@ -195,9 +197,10 @@ class EventParser {
     void* position = nullptr;
     if (const fy_diag_error* error = fy_diag_errors_iterate(diag_.get(), &position)) {
       return fmt::format("{}:{}: error: {}", error->line, error->column,
-                         error->msg != nullptr ? error->msg : "");
+                         standIns_.EscapedOriginalOf(error->msg != nullptr ? error->msg : ""));
     }
-    return output_.empty() ? std::string("invalid YAML text") : output_;
+    return output_.empty() ? std::string("invalid YAML text")
+                           : standIns_.EscapedOriginalOf(output_);
   }
 
   struct DiagDeleter {
@@ -207,6 +210,7 @@ class EventParser {
     void operator()(fy_parser* parser) const { fy_parser_destroy(parser); }
   };
 
+  const Utf8StandIns& standIns_;
   std::string output_;
   // Declared before the parser, so the parser is destroyed first.
   std::unique_ptr<fy_diag, DiagDeleter> diag_;
@@ -582,7 +586,7 @@ YamlTree ParseYaml(std::string_view text) {
   const Utf8StandIns standIns(text);
   YamlTree tree;
   YamlTreeBuilder builder(tree, standIns);
-  EventParser parser(standIns.Text());
+  EventParser parser(standIns);
   // Only the first document of a stream is kept; later ones are still parsed, so that a
   // malformed text fails wherever its error lies.
   int documents = 0;

@@ -482,6 +482,8 @@ TEST(YamlTreeTest, ParseErrorAfterBytesThatAreNotUtf8NamesLineAndColumn) {
       {"l: [\xFF\xFF, *nope]\n", "1:10: error: alias 'nope' refers to an undefined anchor"},
       {"a: *\xFFnope\n", "1:5: error: alias '\xFFnope' refers to an undefined anchor"},
       {"# \xFF\xFF\n\xFF: [1\n", "3:1: error: flow sequence without a closing bracket"},
+      // The parser's own message quotes the byte, written so that the message stays UTF-8.
+      {"a: \"\\\xE9\"\n", "1:5: error: invalid escape '\\xE9' in double-quoted string"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.source));

@@ -66,8 +66,9 @@ std::string_view TokenText(fy_token* token) {
 
 // libfyaml 0.7.12 formats some quoted scalars into more bytes than the length it measured for
 // them (two escaped quotes in a row, '''' in a single-quoted scalar, and CR line breaks). Taking
-// their text with fy_token_get_text then stops short, leaving the measured length with what fit,
-// and loses the grown chunk list of its iterator: 4 kB for 40 escaped quotes, at every parse.
+// their text with fy_token_get_text then gives up half-way, leaving the measured length with what
+// fit and nothing set after it, and loses the grown chunk list of its iterator: 4 kB for 40
+// escaped quotes, at every parse.
 bool MayOverrunItsLength(fy_token* token, std::string_view parsed) {
   const fy_scalar_style style = fy_token_scalar_style(token);
   if (style != FYSS_SINGLE_QUOTED && style != FYSS_DOUBLE_QUOTED) {
@@ -86,8 +87,8 @@ bool MayOverrunItsLength(fy_token* token, std::string_view parsed) {
 }
 
 // The text of a scalar as fy_token_get_text gives it, without that loss: such scalars are read
-// through a token iterator of their own (which frees what it grows) and cut to the measured
-// length. `buffer` holds the text when it is not the token's.
+// through a token iterator of their own (which frees what it grows), cut to the measured length.
+// `buffer` holds the text when it is not the token's.
 std::string_view ScalarText(fy_token* token, std::string_view parsed, std::string& buffer) {
   if (token == nullptr || !MayOverrunItsLength(token, parsed)) {
     return TokenText(token);

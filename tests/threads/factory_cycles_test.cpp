@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "load_fixture.h"
+#include "support/allocated_bytes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
 #endif
 
 // A host that creates a factory, scans with it and destroys it again, a thousand times over:
@@ -24,13 +22,8 @@ namespace {
 constexpr int kCycles = 1000;
 // Cycles before the baseline: function-local tables and the libraries' caches are built then.
 constexpr int kWarmUpCycles = 20;
-// Far below one lost factory, scanner or Hyperscan database per cycle. The sanitizer's allocator
-// counts exactly; glibc's figure moves by a few kilobytes with its caches of freed chunks.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kGrowthBound = 1024;
-#else
-constexpr size_t kGrowthBound = 64 * 1024;
-#endif
+// Far below one lost factory, scanner or Hyperscan database per cycle.
+constexpr size_t kGrowthBound = kAllocatedBytesNoise;
 
 // Few rules of each kind and a single Hyperscan pattern, so that creation stays cheap.
 constexpr const char* kCycleRules = R"(asset_rule:
@@ -135,16 +128,6 @@ class FreshCounterProfiler : public component_framework::IProfiler {
     return component_framework::Result(0);
   }
 };
-
-// Bytes the process holds from the allocator now.
-size_t AllocatedBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-#endif
-}
 
 std::vector<CapturedFrame> CycleFrames() {
   return {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 #include "common/hex_digit.h"
 
 namespace asset_discovery {
@@ -171,6 +173,26 @@ Utf8StandIns::Utf8StandIns(std::string_view text) : original_(text) {
 }
 
 void Utf8StandIns::AppendOriginal(std::string_view parsed, std::string& to) const {
+  AppendReplaced(parsed, to,
+                 [](unsigned char byte, std::string& out) { out += static_cast<char>(byte); });
+}
+
+std::string Utf8StandIns::OriginalOf(std::string_view parsed) const {
+  std::string original;
+  AppendOriginal(parsed, original);
+  return original;
+}
+
+std::string Utf8StandIns::EscapedOriginalOf(std::string_view parsed) const {
+  std::string escaped;
+  AppendReplaced(parsed, escaped, [](unsigned char byte, std::string& out) {
+    out += fmt::format("\\x{:02X}", byte);
+  });
+  return escaped;
+}
+
+void Utf8StandIns::AppendReplaced(std::string_view parsed, std::string& to,
+                                  void (*appendByte)(unsigned char, std::string&)) const {
   if (!replaced_) {
     to.append(parsed);
     return;
@@ -187,18 +209,12 @@ void Utf8StandIns::AppendOriginal(std::string_view parsed, std::string& to) cons
     const char32_t codePoint = DecodeFourBytes(parsed.substr(at));
     if (codePoint >= base_ && codePoint < base_ + kBlockSize) {
       to.append(parsed.substr(copied, at - copied));
-      to += static_cast<char>(0x80 + (codePoint - base_));
+      appendByte(static_cast<unsigned char>(0x80 + (codePoint - base_)), to);
       copied = at + kStandInLength;
     }
     at += kStandInLength;
   }
   to.append(parsed.substr(copied));
-}
-
-std::string Utf8StandIns::OriginalOf(std::string_view parsed) const {
-  std::string original;
-  AppendOriginal(parsed, original);
-  return original;
 }
 
 std::size_t Utf8StandIns::OriginalOffset(std::size_t offset) const {

@@ -2,6 +2,7 @@
 
 #include <libfyaml.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -27,6 +28,11 @@ constexpr uint32_t kNone = YamlNode::kNone;
 // leaves texts without aliases bounded by their size alone. Rule files stay far below this.
 constexpr std::size_t kCopyAllowance = std::size_t{1} << 21;
 constexpr std::size_t kCopiesPerWrittenNode = 4;
+// A copy shares the text of its original, but the readers take that text out once per copy, and
+// an alias of a scalar copies no node at all: 10000 aliases of one 100 kB scalar would hold 1 GB.
+// So the key and value texts of all copies together are bounded by the text's size too.
+constexpr std::size_t kCopiedByteAllowance = std::size_t{1} << 24;
+constexpr std::size_t kCopiedBytesPerTextByte = 4;
 // Node data holds 32-bit offsets into the tree's text.
 constexpr std::size_t kMaxTextLength = UINT32_MAX;
 
@@ -56,6 +62,53 @@ std::string_view TokenText(fy_token* token) {
     throw std::bad_alloc();
   }
   return {text, length};
+}
+
+// libfyaml 0.7.12 formats some quoted scalars into more bytes than the length it measured for
+// them (two escaped quotes in a row, '''' in a single-quoted scalar, and CR line breaks). Taking
+// their text with fy_token_get_text then gives up half-way, leaving the measured length with what
+// fit and nothing set after it, and loses the grown chunk list of its iterator: 4 kB for 40
+// escaped quotes, at every parse.
+bool MayOverrunItsLength(fy_token* token, std::string_view parsed) {
+  const fy_scalar_style style = fy_token_scalar_style(token);
+  if (style != FYSS_SINGLE_QUOTED && style != FYSS_DOUBLE_QUOTED) {
+    return false;
+  }
+  const fy_mark* start = fy_token_start_mark(token);
+  const fy_mark* end = fy_token_end_mark(token);
+  if (start == nullptr || end == nullptr || start->input_pos > end->input_pos ||
+      end->input_pos > parsed.size()) {
+    return true;
+  }
+  const std::string_view source =
+      parsed.substr(start->input_pos, end->input_pos - start->input_pos);
+  return source.find('\r') != std::string_view::npos ||
+         (style == FYSS_SINGLE_QUOTED && source.find("''''") != std::string_view::npos);
+}
+
+// The text of a scalar as fy_token_get_text gives it, without that loss: such scalars are read
+// through a token iterator of their own (which frees what it grows), cut to the measured length.
+// `buffer` holds the text when it is not the token's.
+std::string_view ScalarText(fy_token* token, std::string_view parsed, std::string& buffer) {
+  if (token == nullptr || !MayOverrunItsLength(token, parsed)) {
+    return TokenText(token);
+  }
+  const std::unique_ptr<fy_token_iter, decltype(&fy_token_iter_destroy)> iter(
+      fy_token_iter_create(token), &fy_token_iter_destroy);
+  if (!iter) {
+    throw std::bad_alloc();
+  }
+  buffer.clear();
+  int error = 0;
+  for (const fy_iter_chunk* chunk = fy_token_iter_chunk_next(iter.get(), nullptr, &error);
+       chunk != nullptr; chunk = fy_token_iter_chunk_next(iter.get(), chunk, &error)) {
+    buffer.append(chunk->str, chunk->len);
+  }
+  if (error != 0) {
+    throw std::bad_alloc();
+  }
+  buffer.resize(std::min(buffer.size(), fy_token_get_text_length(token)));
+  return buffer;
 }
 
 bool IsMergeKey(fy_token* token) {
@@ -89,9 +142,10 @@ void RefuseUnreadRest(const fy_event& streamEnd, const Utf8StandIns& standIns) {
 }
 
 // One libfyaml event parser over one text, with its diagnostics collected instead of printed.
+// Its messages quote the parsed text, stand-ins included.
 class EventParser {
  public:
-  explicit EventParser(std::string_view text) {
+  explicit EventParser(const Utf8StandIns& standIns) : standIns_(standIns) {
     fy_diag_cfg diagConfig{};
     fy_diag_cfg_default(&diagConfig);
     diagConfig.fp = nullptr;
@@ -113,6 +167,7 @@ class EventParser {
     if (!parser_) {
       throw std::bad_alloc();
     }
+    const std::string_view text = standIns.Text();
     const char* data = text.empty() ? "" : text.data();
     if (fy_parser_set_string(parser_.get(), data, text.size()) != 0) {
       throw std::runtime_error(ErrorMessage());
@@ -143,9 +198,10 @@ class EventParser {
     void* position = nullptr;
     if (const fy_diag_error* error = fy_diag_errors_iterate(diag_.get(), &position)) {
       return fmt::format("{}:{}: error: {}", error->line, error->column,
-                         error->msg != nullptr ? error->msg : "");
+                         standIns_.EscapedOriginalOf(error->msg != nullptr ? error->msg : ""));
     }
-    return output_.empty() ? std::string("invalid YAML text") : output_;
+    return output_.empty() ? std::string("invalid YAML text")
+                           : standIns_.EscapedOriginalOf(output_);
   }
 
   struct DiagDeleter {
@@ -155,6 +211,7 @@ class EventParser {
     void operator()(fy_parser* parser) const { fy_parser_destroy(parser); }
   };
 
+  const Utf8StandIns& standIns_;
   std::string output_;
   // Declared before the parser, so the parser is destroyed first.
   std::unique_ptr<fy_diag, DiagDeleter> diag_;
@@ -168,7 +225,11 @@ class EventParser {
 class YamlTreeBuilder {
  public:
   // The arena is sized to the text: its scalars rarely take more room than the text.
-  YamlTreeBuilder(YamlTree& tree, const Utf8StandIns& standIns) : tree_(tree), standIns_(standIns) {
+  YamlTreeBuilder(YamlTree& tree, const Utf8StandIns& standIns)
+      : tree_(tree),
+        standIns_(standIns),
+        copiedByteBound_(kCopiedByteAllowance +
+                         kCopiedBytesPerTextByte * standIns.Original().size()) {
     tree_.arena_.reserve(standIns.Original().size());
   }
 
@@ -240,6 +301,16 @@ class YamlTreeBuilder {
     return node;
   }
 
+  // The key or value text of `length` bytes that a copy takes.
+  void CountCopiedText(std::size_t length) {
+    copiedBytes_ += length;
+    if (copiedBytes_ > copiedByteBound_) {
+      throw ErrorAt(*event_, fmt::format("aliases and merge keys copy too many bytes (at most {} "
+                                         "and {} for every byte of the text)",
+                                         kCopiedByteAllowance, kCopiedBytesPerTextByte));
+    }
+  }
+
   void AppendChild(uint32_t parent, uint32_t child) {
     NodeData& data = Data(parent);
     if (data.lastChild == kNone) {
@@ -297,7 +368,7 @@ class YamlTreeBuilder {
   }
 
   void AddScalar(const fy_event& event) {
-    const auto text = Store(TokenText(event.scalar.value));
+    const auto text = Store(ScalarText(event.scalar.value, standIns_.Text(), scalarText_));
     if (AtKey()) {
       AddMember(text, IsMergeKey(event.scalar.value));
       Register(event.scalar.anchor, frames_.back().pendingMember, true);
@@ -322,8 +393,10 @@ class YamlTreeBuilder {
     const NodeData target = Data(anchor.node);
     if (AtKey()) {
       if (anchor.onKey) {
+        CountCopiedText(target.keyLength);
         AddMember({target.keyOffset, target.keyLength}, false);
       } else if ((target.flags & YamlTree::kFlagValue) != 0) {
+        CountCopiedText(target.valueLength);
         AddMember({target.valueOffset, target.valueLength}, false);
       } else {
         throw ErrorAt(event, fmt::format("alias '{}' used as a key is not a scalar", name));
@@ -332,6 +405,7 @@ class YamlTreeBuilder {
     }
     const uint32_t node = TakeValueNode();
     if (anchor.onKey) {
+      CountCopiedText(target.keyLength);
       NodeData& data = Data(node);
       data.flags |= YamlTree::kFlagValue;
       data.valueOffset = target.keyOffset;
@@ -367,6 +441,7 @@ class YamlTreeBuilder {
   void CopyContent(uint32_t from, uint32_t to) {
     {
       const NodeData source = Data(from);
+      CountCopiedText(source.valueLength);
       NodeData& target = Data(to);
       target.flags = (target.flags & kKeyFlags) | (source.flags & kContentFlags);
       target.valueOffset = source.valueOffset;
@@ -379,6 +454,7 @@ class YamlTreeBuilder {
       for (uint32_t child = Data(sourceParent).firstChild; child != kNone;
            child = Data(child).nextSibling) {
         const uint32_t copy = NewCopy();
+        CountCopiedText(std::size_t{Data(child).keyLength} + Data(child).valueLength);
         NodeData& target = Data(copy);
         target = Data(child);
         target.flags &= kContentFlags | YamlTree::kFlagKey;
@@ -441,6 +517,7 @@ class YamlTreeBuilder {
             continue;
           }
           const uint32_t copy = NewCopy();
+          CountCopiedText(Data(child).keyLength);
           NodeData& target = Data(copy);
           target.flags = YamlTree::kFlagKey;
           target.keyOffset = Data(child).keyOffset;
@@ -456,6 +533,9 @@ class YamlTreeBuilder {
   const Utf8StandIns& standIns_;
   const fy_event* event_ = nullptr;  // the event being added
   std::size_t copies_ = 0;
+  const std::size_t copiedByteBound_;
+  std::size_t copiedBytes_ = 0;
+  std::string scalarText_;  // the text of the scalar being added, when it is not the token's
   std::vector<Frame> frames_;
   std::unordered_map<std::string, Anchor> anchors_;
 };
@@ -507,7 +587,7 @@ YamlTree ParseYaml(std::string_view text) {
   const Utf8StandIns standIns(text);
   YamlTree tree;
   YamlTreeBuilder builder(tree, standIns);
-  EventParser parser(standIns.Text());
+  EventParser parser(standIns);
   // Only the first document of a stream is kept; later ones are still parsed, so that a
   // malformed text fails wherever its error lies.
   int documents = 0;

@@ -116,10 +116,12 @@ class YamlTree {
 // keys win wherever they stand; an earlier map of the sequence wins over a later one); any other
 // `<<` value fails. Bytes that are not well-formed UTF-8 (Latin-1 text) are read as characters
 // of their own, and keys and scalars keep them as written. Throws std::runtime_error with the
-// parser's message ("line:column: error: ...", the column counting characters) on malformed
-// text, an alias whose anchor is not defined or refers to a node that contains it, a map key that
-// is not a scalar, or aliases and merge keys that copy more than about two million nodes and four
-// for every node the text writes. Never prints anything.
+// parser's message ("line:column: error: ...", the column counting characters; such bytes that
+// it quotes are written as \x and two hexadecimal digits) on malformed text, an alias whose
+// anchor is not defined or refers to a node that contains it, a map key that is not a scalar, or
+// aliases and merge keys that copy more than about two million nodes and four for every node
+// the text writes, or more key and value text than 16 MiB and four bytes for every byte of the
+// text. Never prints anything.
 YamlTree ParseYaml(std::string_view text);
 
 // The first member of the map `node` whose key equals `key` byte for byte; nothing when `node`

@@ -84,6 +84,7 @@ TEST(ProtocolStackTableTest, RefusesBadTablesWithWrappedMessages) {
       {"sequence value", YamlLines({"g:", "  a: [1]"}), Wrapped(kNoInt)},
       {"word value", YamlLines({"g:", "  a: one"}), Wrapped(kNoInt)},
       {"empty value", YamlLines({"g:", "  a:"}), Wrapped(kNoInt)},
+      {"escaped quotes value", "g: {k: '" + std::string(80, '\'') + "'}", Wrapped(kNoInt)},
   };
   for (const Case& c : cases) {
     EXPECT_THAT([&] { CreateProtocolStackTable(c.text); },

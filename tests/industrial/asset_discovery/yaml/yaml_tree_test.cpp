@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/allocated_bytes.h"
 #include "support/yaml_text.h"
 
 namespace asset_discovery {
@@ -117,6 +118,20 @@ TEST(YamlTreeTest, ScalarsKeepTheirText) {
     EXPECT_FALSE(value.IsMap() || value.IsSequence());
     EXPECT_EQ(value.Value(), c.text);
   }
+}
+
+// libfyaml 0.7.12 formats two escaped quotes in a row into more bytes than it measured and, at
+// every parse, lost its grown chunk list for such a scalar (4 kB for 40 escaped quotes).
+TEST(YamlTreeTest, ScalarWithManyEscapedQuotesLosesNoMemory) {
+  const std::string ruleFile =
+      YamlLines({"asset_rule:", "  id: 1", "  message: '" + std::string(80, '\'') + "'"});
+  const YamlTree tree = ParseYaml(ruleFile);
+  EXPECT_EQ(Member(Member(tree.Root(), "asset_rule"), "message").Value(), std::string(40, '\''));
+  const std::size_t before = test::AllocatedBytes();
+  for (int parse = 0; parse < 200; ++parse) {
+    ParseYaml(ruleFile);
+  }
+  EXPECT_LT(test::AllocatedBytes(), before + test::kAllocatedBytesNoise);
 }
 
 TEST(YamlTreeTest, EmptyFlowContainersHaveNoValueAndNoMembers) {
@@ -467,6 +482,8 @@ TEST(YamlTreeTest, ParseErrorAfterBytesThatAreNotUtf8NamesLineAndColumn) {
       {"l: [\xFF\xFF, *nope]\n", "1:10: error: alias 'nope' refers to an undefined anchor"},
       {"a: *\xFFnope\n", "1:5: error: alias '\xFFnope' refers to an undefined anchor"},
       {"# \xFF\xFF\n\xFF: [1\n", "3:1: error: flow sequence without a closing bracket"},
+      // The parser's own message quotes the byte, written so that the message stays UTF-8.
+      {"a: \"\\\xE9\"\n", "1:5: error: invalid escape '\\xE9' in double-quoted string"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.source));
@@ -539,6 +556,55 @@ TEST(YamlTreeTest, NodeCountIsBoundedOnlyForCopies) {
   EXPECT_EQ((*std::next(copies.begin(), 20)).ChildCount(), 100000u);
   EXPECT_THAT(ParseExpectingFailure(copiedTimes(25)).message,
               HasSubstr("2:78: error: aliases and merge keys copy too many nodes"));
+}
+
+// The copy cap's exact edge: a list of 100000 elements copied 25 times, beside 677 padding
+// elements and a list of 5, reaches the cap exactly; one more alias of the list of 5 (one more
+// written node, five more copies) goes one copy past it.
+TEST(YamlTreeTest, CopyCapHoldsUpToItsBoundExactly) {
+  std::string text = "l: &l [";
+  for (int i = 1; i < 100000; ++i) {
+    text += "0,";
+  }
+  text += "0]\ns: &s [0, 0, 0, 0, 0]\np: [";
+  for (int i = 1; i < 677; ++i) {
+    text += "0,";
+  }
+  text += "0]\nc: [";
+  for (int i = 0; i < 25; ++i) {
+    text += "*l, ";
+  }
+  // Written: root, l and its elements, s and its 5, p and its 677, c and its 25 elements.
+  static_assert(25 * 100000 == (std::size_t{1} << 21) + 4 * (1 + 100001 + 6 + 678 + 26));
+  EXPECT_EQ(Member(ParseYaml(text + "]\n").Root(), "c").ChildCount(), 25u);
+  EXPECT_THAT(ParseExpectingFailure(text + "*s]\n").message,
+              HasSubstr("error: aliases and merge keys copy too many nodes"));
+}
+
+// An alias of a scalar copies no node, but the readers take its text out once for every alias.
+TEST(YamlTreeTest, CopiedTextIsBoundedByTheTextSize) {
+  const std::string scalar(100000, 'x');
+  const auto aliases = [&scalar](int count) {
+    std::string text = "s: &s " + scalar + "\nprotocols: [";
+    for (int i = 0; i < count; ++i) {
+      text += "*s, ";
+    }
+    return text + "]\n";
+  };
+  // 10 MB copied from a text of 100 kB.
+  const YamlTree tree = ParseYaml(aliases(100));
+  EXPECT_EQ((*Member(tree.Root(), "protocols").begin()).Value(), scalar);
+  // At most 16 MiB and 4 bytes for each of the 140021 bytes of the text: the 174th alias fails.
+  EXPECT_EQ(ParseExpectingFailure(aliases(10000)).message,
+            "2:706: error: aliases and merge keys copy too many bytes (at most 16777216 and 4 for "
+            "every byte of the text)");
+  // Keys, merged members and the values of copied maps count too.
+  std::string merges = "m: &m {" + scalar + ": " + scalar + "}\n";
+  for (int i = 0; i < 100; ++i) {
+    merges += "d" + std::to_string(i) + ": {<<: *m}\n";
+  }
+  EXPECT_THAT(ParseExpectingFailure(merges).message,
+              HasSubstr("error: aliases and merge keys copy too many bytes"));
 }
 
 TEST(YamlTreeTest, DeepNestingParsesCopiesAndDestroys) {

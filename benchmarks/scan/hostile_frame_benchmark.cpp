@@ -209,8 +209,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   static const std::vector<HostileCase> hostile = HostileCases();
   const std::unique_ptr<Engine> engine = CreateEngine();
-  const std::unique_ptr<Engine> hostileEngine =
-      CreateEngine({.extraRules = HostileRuleFile(hostile)});
+  const std::unique_ptr<Engine> hostileEngine = CreateEngine({}, HostileRuleFile(hostile));
   if (engine->factory == nullptr || hostileEngine->factory == nullptr) {
     std::fprintf(stderr, "the scan-benchmark rule set did not load\n");
     return 1;

@@ -65,7 +65,8 @@ void AddRuleFiles(const std::string& folder, const std::vector<std::string>& doc
 
 }  // namespace
 
-RuleSet GenerateRuleSet(RuleKinds kinds, const std::filesystem::path& ieeeDirectory) {
+RuleSet GenerateRuleSet(RuleKinds kinds, const std::filesystem::path& ieeeDirectory,
+                        const std::string& extraRules) {
   RuleSet set;
   const std::vector<AssetRuleSpec> assetRules = AssetRules();
   std::vector<std::string> assetDocuments;
@@ -97,8 +98,8 @@ RuleSet GenerateRuleSet(RuleKinds kinds, const std::filesystem::path& ieeeDirect
   AddRuleFiles("rules/asset", assetDocuments, 100, entries);
   AddRuleFiles("rules/fingerprint", fingerprintDocuments, 100, entries);
   AddRuleFiles("rules2/vendor", vendors.rules, 1000, entries);
-  if (!kinds.extraRules.empty()) {
-    entries.push_back({"rules/extra.yaml", kinds.extraRules});
+  if (!extraRules.empty()) {
+    entries.push_back({"rules/extra.yaml", extraRules});
   }
   entries.push_back({"protocol_stack_features_v3.yaml", "features: {}\n"});
   set.archive = test::BuildZip(entries);

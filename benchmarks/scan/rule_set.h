@@ -32,10 +32,11 @@ struct RuleSet {
 struct RuleKinds {
   bool fingerprints = true;
   bool vendors = true;
-  std::string extraRules;  // rule documents of a file added to the set as they are
 };
 
+// `extraRules`: the rule documents of one more file, added to the set as they are.
 RuleSet GenerateRuleSet(RuleKinds kinds = {},
-                        const std::filesystem::path& ieeeDirectory = kIeeeDataDirectory);
+                        const std::filesystem::path& ieeeDirectory = kIeeeDataDirectory,
+                        const std::string& extraRules = "");
 
 }  // namespace asset_discovery::bench

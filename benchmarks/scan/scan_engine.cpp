@@ -26,9 +26,9 @@ std::vector<std::string> RuleProblemTracer::Lines() const {
   return lines_;
 }
 
-std::unique_ptr<Engine> CreateEngine(RuleKinds kinds) {
+std::unique_ptr<Engine> CreateEngine(RuleKinds kinds, const std::string& extraRules) {
   auto engine = std::make_unique<Engine>();
-  engine->rules = GenerateRuleSet(kinds);
+  engine->rules = GenerateRuleSet(kinds, kIeeeDataDirectory, extraRules);
   const auto start = std::chrono::steady_clock::now();
   engine->factory = AssetDiscoveryFactory::Create(
       &engine->tracer, &engine->profiler, engine->rules.protocolStackTable,

@@ -39,6 +39,7 @@ struct Engine {
   double creationSeconds = 0;
 };
 
-std::unique_ptr<Engine> CreateEngine(RuleKinds kinds = {});
+// `extraRules`: see GenerateRuleSet.
+std::unique_ptr<Engine> CreateEngine(RuleKinds kinds = {}, const std::string& extraRules = "");
 
 }  // namespace asset_discovery::bench

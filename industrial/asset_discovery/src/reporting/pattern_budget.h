@@ -17,7 +17,7 @@ struct PatternBudgetLimits {
 // The engine's budget: ten times and more what the heaviest real frames need, per payload byte
 // and in all (see the README), and small enough that a frame crafted to make patterns backtrack
 // costs no more than about a thousand ordinary frames.
-inline constexpr PatternBudgetLimits kFramePatternBudget{8, 10'000};
+inline constexpr PatternBudgetLimits kFramePatternBudget{6, 10'000};
 
 // Raised by a search that would go beyond the frame's budget, and by every search of the frame
 // after it.

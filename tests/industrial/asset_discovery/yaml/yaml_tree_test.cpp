@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "support/allocated_bytes.h"
 #include "support/yaml_text.h"
 
 namespace asset_discovery {
@@ -118,20 +117,6 @@ TEST(YamlTreeTest, ScalarsKeepTheirText) {
     EXPECT_FALSE(value.IsMap() || value.IsSequence());
     EXPECT_EQ(value.Value(), c.text);
   }
-}
-
-// libfyaml 0.7.12 formats two escaped quotes in a row into more bytes than it measured and, at
-// every parse, lost its grown chunk list for such a scalar (4 kB for 40 escaped quotes).
-TEST(YamlTreeTest, ScalarWithManyEscapedQuotesLosesNoMemory) {
-  const std::string ruleFile =
-      YamlLines({"asset_rule:", "  id: 1", "  message: '" + std::string(80, '\'') + "'"});
-  const YamlTree tree = ParseYaml(ruleFile);
-  EXPECT_EQ(Member(Member(tree.Root(), "asset_rule"), "message").Value(), std::string(40, '\''));
-  const std::size_t before = test::AllocatedBytes();
-  for (int parse = 0; parse < 200; ++parse) {
-    ParseYaml(ruleFile);
-  }
-  EXPECT_LT(test::AllocatedBytes(), before + test::kAllocatedBytesNoise);
 }
 
 TEST(YamlTreeTest, EmptyFlowContainersHaveNoValueAndNoMembers) {

@@ -592,6 +592,58 @@ TEST(YamlTreeTest, CopiedTextIsBoundedByTheTextSize) {
               HasSubstr("error: aliases and merge keys copy too many bytes"));
 }
 
+// The copied-text cap's exact edge: 173 aliases of a scalar of 100003 bytes and one of a scalar
+// of one byte copy 16 MiB and 4 bytes for each of the 130826 bytes of the text; an alias of a
+// scalar of two bytes in its place copies one byte more. Each byte of the Latin-1 comment counts
+// once, not as the four bytes of its stand-in.
+TEST(YamlTreeTest, CopiedTextCapHoldsUpToItsBoundExactly) {
+  const auto text = [](std::string_view lastAlias) {
+    std::string text = "s: &s " + std::string(100003, 'x') + "\nt: &t x\nu: &u xy\nc: [";
+    for (int i = 0; i < 173; ++i) {
+      text += "*s, ";
+    }
+    return text + std::string(lastAlias) + "]\n# " + std::string(30096, '\xFF') + "\n";
+  };
+  static_assert(173 * 100003 + 1 == (std::size_t{1} << 24) + 4 * 130826);
+  ASSERT_EQ(text("*t").size(), 130826u);
+  EXPECT_EQ(Member(ParseYaml(text("*t")).Root(), "c").ChildCount(), 174u);
+  EXPECT_THAT(ParseExpectingFailure(text("*u")).message,
+              HasSubstr("error: aliases and merge keys copy too many bytes"));
+}
+
+// Each text copies a text of 100 kB 200 times, more than the 17.2 MB its size allows, through
+// one kind of copy alone. A merge copies what its alias copied once more: 120 aliases of a map
+// stay below the bound, their 120 merges go past it.
+TEST(YamlTreeTest, EveryKindOfCopyCountsItsText) {
+  const std::string big(100000, 'x');
+  const auto list = [](const std::string& item, int count = 200) {
+    std::string items = "l: [";
+    for (int i = 0; i < count; ++i) {
+      items += item + ", ";
+    }
+    return items + "]\n";
+  };
+  struct Case {
+    std::string name;
+    std::string source;
+  };
+  const std::vector<Case> cases = {
+      {"a scalar aliased as a value", "s: &s " + big + "\n" + list("*s")},
+      {"the member values of an aliased map", "m: &m {k: " + big + "}\n" + list("*m")},
+      {"the member keys of an aliased map", "m: &m {" + big + ": 1}\n" + list("*m")},
+      {"the elements of an aliased sequence", "q: &q [" + big + "]\n" + list("*q")},
+      {"the keys a merge copies", "m: &m {" + big + ": 1}\n" + list("{<<: *m}", 120)},
+      {"a scalar aliased as a key", "s: &s " + big + "\n" + list("{*s : 1}")},
+      {"a key aliased as a key", "m: {&k " + big + ": 1}\n" + list("{*k : 1}")},
+      {"a key aliased as a value", "m: {&k " + big + ": 1}\n" + list("*k")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT(ParseExpectingFailure(c.source).message,
+                HasSubstr("error: aliases and merge keys copy too many bytes"));
+  }
+}
+
 TEST(YamlTreeTest, DeepNestingParsesCopiesAndDestroys) {
   constexpr int kDepth = 100000;
   const std::string nested = std::string(kDepth, '[') + "leaf" + std::string(kDepth, ']');

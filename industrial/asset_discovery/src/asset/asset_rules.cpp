@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "common/asset_exception.h"
+#include "common/ethernet_header.h"
 #include "common/hex_digit.h"
 #include "rules/keyword_tables.h"
 #include "rules/null_scalar.h"
@@ -19,7 +20,6 @@ namespace asset_discovery::AssetRules {
 
 namespace {
 
-constexpr uint16_t kEtherTypeIpv4 = 0x0800;
 constexpr uint16_t kEtherTypeIpv6 = 0x86DD;
 
 // Everything a rule's own keys add to its common part while the rule map is read.

@@ -43,12 +43,12 @@ bool IsMpls(uint16_t type) {
   return type == kEtherTypeMplsUnicast || type == kEtherTypeMplsMulticast;
 }
 
-// Steps over the labels from view.llcOffset up to the one with the bottom-of-stack bit. False
-// when a label is cut off by the region's end.
+// Steps over the labels from view.llcOrNetworkOffset up to the one with the bottom-of-stack bit.
+// False when a label is cut off by the region's end.
 bool SkipMplsLabels(EthernetHeaderView& view) {
-  while (view.regionSize - view.llcOffset >= kMplsLabelSize) {
-    const bool bottomOfStack = (view.region[view.llcOffset + 2] & 0x01) != 0;
-    view.llcOffset += kMplsLabelSize;
+  while (view.regionSize - view.llcOrNetworkOffset >= kMplsLabelSize) {
+    const bool bottomOfStack = (view.region[view.llcOrNetworkOffset + 2] & 0x01) != 0;
+    view.llcOrNetworkOffset += kMplsLabelSize;
     if (bottomOfStack) {
       view.typeOrLength = kEtherTypeIpv4;
       return true;
@@ -58,7 +58,7 @@ bool SkipMplsLabels(EthernetHeaderView& view) {
 }
 
 std::size_t LlcHeaderLength(const EthernetHeaderView& view) {
-  const uint8_t control = view.region[view.llcOffset + 2];
+  const uint8_t control = view.region[view.llcOrNetworkOffset + 2];
   return (control & kLlcFormatBits) == kLlcUnnumberedFormat ? kShortLlcHeaderSize
                                                             : kLongLlcHeaderSize;
 }
@@ -72,8 +72,8 @@ EthernetHeaderView ParseEthernetHeader(const uint8_t* start, std::size_t size) n
   if (size < kEthernetHeaderSize) {
     return view;
   }
-  view.llcOffset = kEthernetHeaderSize;
-  view.typeOrLength = ReadBigEndian16(start + view.llcOffset - 2);
+  view.llcOrNetworkOffset = kEthernetHeaderSize;
+  view.typeOrLength = ReadBigEndian16(start + view.llcOrNetworkOffset - 2);
   while (true) {
     if (IsMpls(view.typeOrLength)) {
       view.insideRegion = SkipMplsLabels(view);
@@ -85,21 +85,21 @@ EthernetHeaderView ParseEthernetHeader(const uint8_t* start, std::size_t size) n
     }
     // A tag reaching beyond the region fails the walk; this also covers an 802.1Q tag whose
     // control field is cut off.
-    if (size - view.llcOffset < tagSize) {
+    if (size - view.llcOrNetworkOffset < tagSize) {
       return view;
     }
-    view.llcOffset += tagSize;
-    view.typeOrLength = ReadBigEndian16(start + view.llcOffset - 2);
+    view.llcOrNetworkOffset += tagSize;
+    view.typeOrLength = ReadBigEndian16(start + view.llcOrNetworkOffset - 2);
   }
   view.insideRegion = true;
   return view;
 }
 
 bool EthernetHeaderView::HasLlcPayload() const noexcept {
-  if (!insideRegion || regionSize - llcOffset < kShortLlcHeaderSize) {
+  if (!insideRegion || regionSize - llcOrNetworkOffset < kShortLlcHeaderSize) {
     return false;
   }
-  return typeOrLength >= LlcHeaderLength(*this) && typeOrLength <= regionSize - llcOffset;
+  return typeOrLength >= LlcHeaderLength(*this) && typeOrLength <= regionSize - llcOrNetworkOffset;
 }
 
 std::span<const uint8_t> EthernetHeaderView::LlcPayload() const noexcept {
@@ -107,7 +107,7 @@ std::span<const uint8_t> EthernetHeaderView::LlcPayload() const noexcept {
     return {};
   }
   const std::size_t headerLength = LlcHeaderLength(*this);
-  return {region + llcOffset + headerLength, typeOrLength - headerLength};
+  return {region + llcOrNetworkOffset + headerLength, typeOrLength - headerLength};
 }
 
 }  // namespace asset_discovery

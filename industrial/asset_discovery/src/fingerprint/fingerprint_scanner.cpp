@@ -50,7 +50,7 @@ constexpr std::size_t kTcpDataOffsetAt = 12;
 // 0 when the walk finds no IPv4 or the frame ends first; then the programs alone decide.
 uint8_t FrameTcpDataOffset(const uint8_t* frame, std::size_t length) {
   const EthernetHeaderView ethernet = ParseEthernetHeader(frame, length);
-  const std::size_t ip = ethernet.llcOffset;
+  const std::size_t ip = ethernet.llcOrNetworkOffset;
   if (!ethernet.insideRegion || ethernet.typeOrLength != kEtherTypeIpv4 || ip >= length) {
     return 0;
   }

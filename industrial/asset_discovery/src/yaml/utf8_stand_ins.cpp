@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "common/hex_digit.h"
+#include "yaml/utf8.h"
 
 namespace asset_discovery {
 
@@ -16,8 +17,6 @@ namespace {
 
 // Stand-in blocks are the 128-aligned blocks of the supplementary planes, U+10000 to U+10FFFF;
 // the last one, U+10FF80 to U+10FFFF, is taken when it is free.
-constexpr char32_t kFirstSupplementary = 0x10000;
-constexpr char32_t kLastCodePoint = 0x10FFFF;
 constexpr std::size_t kBlockSize = 128;
 constexpr std::size_t kBlockCount = (kLastCodePoint + 1 - kFirstSupplementary) / kBlockSize;
 constexpr std::size_t kStandInLength = 4;  // every supplementary code point takes four bytes
@@ -67,33 +66,10 @@ char32_t DecodeFourBytes(std::string_view text) {
                                (ByteAt(text, 2) & 0x3Fu) << 6 | (ByteAt(text, 3) & 0x3Fu));
 }
 
-void AppendFourBytes(char32_t codePoint, std::string& to) {
-  to += static_cast<char>(0xF0 | (codePoint >> 18));
-  to += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-  to += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-  to += static_cast<char>(0x80 | (codePoint & 0x3F));
-}
-
 void TakeCodePoint(char32_t codePoint, Blocks& taken) {
   if (codePoint >= kFirstSupplementary && codePoint <= kLastCodePoint) {
     taken.set((codePoint - kFirstSupplementary) / kBlockSize);
   }
-}
-
-// The value of the `digits` hexadecimal digits at `at`, or nothing when they are not all there.
-std::optional<char32_t> HexAt(std::string_view text, std::size_t at, std::size_t digits) {
-  if (text.size() < at + digits) {
-    return std::nullopt;
-  }
-  char32_t value = 0;
-  for (const char c : text.substr(at, digits)) {
-    const std::optional<uint8_t> digit = HexDigitValue(c);
-    if (!digit) {
-      return std::nullopt;
-    }
-    value = value * 16 + *digit;
-  }
-  return value;
 }
 
 // Marks the blocks that a double-quoted escape could yield: \U with eight digits, and every
@@ -106,11 +82,11 @@ void TakeEscapedBlocks(std::string_view text, Blocks& taken) {
       break;
     }
     if (text[at + 1] == 'U') {
-      if (const auto codePoint = HexAt(text, at + 2, 8)) {
+      if (const auto codePoint = HexNumberAt(text, at + 2, 8)) {
         TakeCodePoint(*codePoint, taken);
       }
     } else if (text[at + 1] == 'u') {
-      const auto unit = HexAt(text, at + 2, 4);
+      const auto unit = HexNumberAt(text, at + 2, 4);
       if (unit && *unit >= 0xD800 && *unit <= 0xDBFF) {
         const char32_t first = kFirstSupplementary + ((*unit - 0xD800) << 10);
         for (char32_t codePoint = first; codePoint < first + 0x400; codePoint += kBlockSize) {
@@ -167,7 +143,7 @@ Utf8StandIns::Utf8StandIns(std::string_view text) : original_(text) {
       continue;
     }
     standIns_.push_back(parsed_.size());
-    AppendFourBytes(base_ + (ByteAt(text, at) - 0x80u), parsed_);
+    AppendUtf8(base_ + (ByteAt(text, at) - 0x80u), parsed_);
     ++at;
   }
 }

@@ -2,7 +2,6 @@
 
 #include <libfyaml.h>
 
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -14,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "yaml/quoted_scalar.h"
 #include "yaml/utf8_stand_ins.h"
 
 namespace asset_discovery {
@@ -64,51 +64,27 @@ std::string_view TokenText(fy_token* token) {
   return {text, length};
 }
 
-// libfyaml 0.7.12 formats some quoted scalars into more bytes than the length it measured for
-// them (two escaped quotes in a row, '''' in a single-quoted scalar, and CR line breaks). Taking
-// their text with fy_token_get_text then gives up half-way, leaving the measured length with what
-// fit and nothing set after it, and loses the grown chunk list of its iterator: 4 kB for 40
-// escaped quotes, at every parse.
-bool MayOverrunItsLength(fy_token* token, std::string_view parsed) {
-  const fy_scalar_style style = fy_token_scalar_style(token);
-  if (style != FYSS_SINGLE_QUOTED && style != FYSS_DOUBLE_QUOTED) {
-    return false;
+// The source of the quoted scalar of `event` in the parsed text: what lies between the quotes
+// at its token's marks.
+std::string_view QuotedSource(const fy_event& event, QuoteStyle style, std::string_view parsed) {
+  const fy_mark* start = fy_token_start_mark(event.scalar.value);
+  const fy_mark* end = fy_token_end_mark(event.scalar.value);
+  const char quote = style == QuoteStyle::kSingle ? '\'' : '"';
+  if (start == nullptr || end == nullptr || start->input_pos == 0 ||
+      start->input_pos > end->input_pos || end->input_pos >= parsed.size() ||
+      parsed[start->input_pos - 1] != quote || parsed[end->input_pos] != quote) {
+    throw ErrorAt(event, "quoted scalar without its quotes");
   }
-  const fy_mark* start = fy_token_start_mark(token);
-  const fy_mark* end = fy_token_end_mark(token);
-  if (start == nullptr || end == nullptr || start->input_pos > end->input_pos ||
-      end->input_pos > parsed.size()) {
-    return true;
-  }
-  const std::string_view source =
-      parsed.substr(start->input_pos, end->input_pos - start->input_pos);
-  return source.find('\r') != std::string_view::npos ||
-         (style == FYSS_SINGLE_QUOTED && source.find("''''") != std::string_view::npos);
+  return parsed.substr(start->input_pos, end->input_pos - start->input_pos);
 }
 
-// The text of a scalar as fy_token_get_text gives it, without that loss: such scalars are read
-// through a token iterator of their own (which frees what it grows), cut to the measured length.
-// `buffer` holds the text when it is not the token's.
-std::string_view ScalarText(fy_token* token, std::string_view parsed, std::string& buffer) {
-  if (token == nullptr || !MayOverrunItsLength(token, parsed)) {
-    return TokenText(token);
-  }
-  const std::unique_ptr<fy_token_iter, decltype(&fy_token_iter_destroy)> iter(
-      fy_token_iter_create(token), &fy_token_iter_destroy);
-  if (!iter) {
-    throw std::bad_alloc();
-  }
-  buffer.clear();
-  int error = 0;
-  for (const fy_iter_chunk* chunk = fy_token_iter_chunk_next(iter.get(), nullptr, &error);
-       chunk != nullptr; chunk = fy_token_iter_chunk_next(iter.get(), chunk, &error)) {
-    buffer.append(chunk->str, chunk->len);
-  }
-  if (error != 0) {
-    throw std::bad_alloc();
-  }
-  buffer.resize(std::min(buffer.size(), fy_token_get_text_length(token)));
-  return buffer;
+// The line breaks of the document that `documentStart` begins: libfyaml reads those of YAML 1.1
+// where the document's %YAML directive says 1.1.
+LineBreaks LineBreaksOf(const fy_event& documentStart) {
+  const fy_version* version =
+      fy_document_state_version(documentStart.document_start.document_state);
+  return version != nullptr && version->major == 1 && version->minor == 1 ? LineBreaks::kYaml11
+                                                                          : LineBreaks::kYaml12;
 }
 
 bool IsMergeKey(fy_token* token) {
@@ -236,6 +212,9 @@ class YamlTreeBuilder {
   void Add(const fy_event& event) {
     event_ = &event;
     switch (event.type) {
+      case FYET_DOCUMENT_START:
+        lineBreaks_ = LineBreaksOf(event);
+        break;
       case FYET_SCALAR:
         AddScalar(event);
         break;
@@ -367,8 +346,26 @@ class YamlTreeBuilder {
     frame.hasMergeKey = frame.hasMergeKey || mergeKey;
   }
 
+  // libfyaml's text of a plain or block scalar; a quoted one is read here from its source, which
+  // the parser has checked, escapes included. libfyaml 0.7.12's own text of quoted scalars is
+  // wrong for some (runs of '', CR LF before a last line of white space), and for some escapes it
+  // loses memory at every parse or holds bytes it never set.
+  std::string_view ScalarText(const fy_event& event) {
+    fy_token* token = event.scalar.value;
+    const fy_scalar_style style = token == nullptr ? FYSS_PLAIN : fy_token_scalar_style(token);
+    if (style != FYSS_SINGLE_QUOTED && style != FYSS_DOUBLE_QUOTED) {
+      return TokenText(token);
+    }
+    const QuoteStyle quotes =
+        style == FYSS_SINGLE_QUOTED ? QuoteStyle::kSingle : QuoteStyle::kDouble;
+    quotedText_.clear();
+    AppendQuotedScalar(QuotedSource(event, quotes, standIns_.Text()), quotes, lineBreaks_,
+                       quotedText_);
+    return quotedText_;
+  }
+
   void AddScalar(const fy_event& event) {
-    const auto text = Store(ScalarText(event.scalar.value, standIns_.Text(), scalarText_));
+    const auto text = Store(ScalarText(event));
     if (AtKey()) {
       AddMember(text, IsMergeKey(event.scalar.value));
       Register(event.scalar.anchor, frames_.back().pendingMember, true);
@@ -535,7 +532,8 @@ class YamlTreeBuilder {
   std::size_t copies_ = 0;
   const std::size_t copiedByteBound_;
   std::size_t copiedBytes_ = 0;
-  std::string scalarText_;  // the text of the scalar being added, when it is not the token's
+  LineBreaks lineBreaks_ = LineBreaks::kYaml12;  // of the document being added
+  std::string quotedText_;                       // the reading of the quoted scalar being added
   std::vector<Frame> frames_;
   std::unordered_map<std::string, Anchor> anchors_;
 };

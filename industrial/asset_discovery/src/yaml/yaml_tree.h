@@ -115,8 +115,9 @@ class YamlTree {
 // it stands, by the members of those maps whose keys the map does not hold anywhere else (its own
 // keys win wherever they stand; an earlier map of the sequence wins over a later one); any other
 // `<<` value fails. Bytes that are not well-formed UTF-8 (Latin-1 text) are read as characters
-// of their own, and keys and scalars keep them as written. Throws std::runtime_error with the
-// parser's message ("line:column: error: ...", the column counting characters; such bytes that
+// of their own, and keys and scalars keep them as written. Quoted scalars read as YAML 1.2 says, or
+// as YAML 1.1 says in a document whose %YAML directive names 1.1. Throws std::runtime_error with
+// the parser's message ("line:column: error: ...", the column counting characters; such bytes that
 // it quotes are written as \x and two hexadecimal digits) on malformed text, an alias whose
 // anchor is not defined or refers to a node that contains it, a map key that is not a scalar, or
 // aliases and merge keys that copy more than about two million nodes and four for every node

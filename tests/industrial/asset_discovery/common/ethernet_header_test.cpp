@@ -32,7 +32,7 @@ struct WalkCase {
   std::string what;
   Bytes region;
   bool insideRegion;
-  std::size_t llcOffset;               // checked when insideRegion
+  std::size_t llcOrNetworkOffset;      // checked when insideRegion
   std::optional<std::string> payload;  // the LLC payload; nothing when there is none
 };
 
@@ -47,7 +47,7 @@ TEST_P(EthernetHeaderWalkTest, FindsTheLlcPayloadInsideTheRegionOnly) {
   const EthernetHeaderView view = ParseEthernetHeader(c.region.data(), c.region.size());
   EXPECT_EQ(view.insideRegion, c.insideRegion);
   if (c.insideRegion) {
-    EXPECT_EQ(view.llcOffset, c.llcOffset);
+    EXPECT_EQ(view.llcOrNetworkOffset, c.llcOrNetworkOffset);
   }
   EXPECT_EQ(view.HasLlcPayload(), c.payload.has_value());
   const std::span<const uint8_t> payload = view.LlcPayload();

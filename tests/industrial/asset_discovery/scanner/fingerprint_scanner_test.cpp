@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <pcap/pcap.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -255,6 +259,24 @@ TEST_F(FingerprintScannerTest, FramesShorterThanTheirHeadersAreNotAccepted) {
     packet.frameLength = length;
     EXPECT_THAT(Scan(packet), IsEmpty()) << length;
   }
+}
+
+// A frame that ends right behind its IPv4 EtherType, in a buffer of exactly its length: the data
+// offset shortcut finds no IPv4 header in it and reads nothing past it, which the sanitizer
+// build would catch.
+TEST_F(FingerprintScannerTest, FrameEndingBehindItsEtherTypeIsReadWithinItsLength) {
+  rules_.Fingerprint(Fingerprint(1, "syn"));
+  Build();
+  const Bytes segment = Segment().Syn().Build();
+  constexpr std::size_t kLength = 14;
+  ASSERT_EQ(segment[12], 0x08);
+  ASSERT_EQ(segment[13], 0x00);
+  const auto frame = std::make_unique<uint8_t[]>(kLength);
+  std::copy_n(segment.begin(), kLength, frame.get());
+  api8::Packet packet = HostPacket(std::span<const uint8_t>(frame.get(), kLength));
+  packet.ipProtocol = 6;
+  packet.packetFlags.SetValue(api8::PacketFlags::kTcpSyn);
+  EXPECT_THAT(Scan(packet), IsEmpty());
 }
 
 TEST_F(FingerprintScannerTest, OnlyTcpAndUdpPacketsOfACompiledDatabaseAreTested) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "support/allocated_bytes.h"
 #include "support/yaml_text.h"
 
 namespace asset_discovery {
@@ -118,20 +117,6 @@ TEST(YamlTreeTest, ScalarsKeepTheirText) {
     EXPECT_FALSE(value.IsMap() || value.IsSequence());
     EXPECT_EQ(value.Value(), c.text);
   }
-}
-
-// libfyaml 0.7.12 formats two escaped quotes in a row into more bytes than it measured and, at
-// every parse, lost its grown chunk list for such a scalar (4 kB for 40 escaped quotes).
-TEST(YamlTreeTest, ScalarWithManyEscapedQuotesLosesNoMemory) {
-  const std::string ruleFile =
-      YamlLines({"asset_rule:", "  id: 1", "  message: '" + std::string(80, '\'') + "'"});
-  const YamlTree tree = ParseYaml(ruleFile);
-  EXPECT_EQ(Member(Member(tree.Root(), "asset_rule"), "message").Value(), std::string(40, '\''));
-  const std::size_t before = test::AllocatedBytes();
-  for (int parse = 0; parse < 200; ++parse) {
-    ParseYaml(ruleFile);
-  }
-  EXPECT_LT(test::AllocatedBytes(), before + test::kAllocatedBytesNoise);
 }
 
 TEST(YamlTreeTest, EmptyFlowContainersHaveNoValueAndNoMembers) {
@@ -605,6 +590,58 @@ TEST(YamlTreeTest, CopiedTextIsBoundedByTheTextSize) {
   }
   EXPECT_THAT(ParseExpectingFailure(merges).message,
               HasSubstr("error: aliases and merge keys copy too many bytes"));
+}
+
+// The copied-text cap's exact edge: 173 aliases of a scalar of 100003 bytes and one of a scalar
+// of one byte copy 16 MiB and 4 bytes for each of the 130826 bytes of the text; an alias of a
+// scalar of two bytes in its place copies one byte more. Each byte of the Latin-1 comment counts
+// once, not as the four bytes of its stand-in.
+TEST(YamlTreeTest, CopiedTextCapHoldsUpToItsBoundExactly) {
+  const auto text = [](std::string_view lastAlias) {
+    std::string text = "s: &s " + std::string(100003, 'x') + "\nt: &t x\nu: &u xy\nc: [";
+    for (int i = 0; i < 173; ++i) {
+      text += "*s, ";
+    }
+    return text + std::string(lastAlias) + "]\n# " + std::string(30096, '\xFF') + "\n";
+  };
+  static_assert(173 * 100003 + 1 == (std::size_t{1} << 24) + 4 * 130826);
+  ASSERT_EQ(text("*t").size(), 130826u);
+  EXPECT_EQ(Member(ParseYaml(text("*t")).Root(), "c").ChildCount(), 174u);
+  EXPECT_THAT(ParseExpectingFailure(text("*u")).message,
+              HasSubstr("error: aliases and merge keys copy too many bytes"));
+}
+
+// Each text copies a text of 100 kB 200 times, more than the 17.2 MB its size allows, through
+// one kind of copy alone. A merge copies what its alias copied once more: 120 aliases of a map
+// stay below the bound, their 120 merges go past it.
+TEST(YamlTreeTest, EveryKindOfCopyCountsItsText) {
+  const std::string big(100000, 'x');
+  const auto list = [](const std::string& item, int count = 200) {
+    std::string items = "l: [";
+    for (int i = 0; i < count; ++i) {
+      items += item + ", ";
+    }
+    return items + "]\n";
+  };
+  struct Case {
+    std::string name;
+    std::string source;
+  };
+  const std::vector<Case> cases = {
+      {"a scalar aliased as a value", "s: &s " + big + "\n" + list("*s")},
+      {"the member values of an aliased map", "m: &m {k: " + big + "}\n" + list("*m")},
+      {"the member keys of an aliased map", "m: &m {" + big + ": 1}\n" + list("*m")},
+      {"the elements of an aliased sequence", "q: &q [" + big + "]\n" + list("*q")},
+      {"the keys a merge copies", "m: &m {" + big + ": 1}\n" + list("{<<: *m}", 120)},
+      {"a scalar aliased as a key", "s: &s " + big + "\n" + list("{*s : 1}")},
+      {"a key aliased as a key", "m: {&k " + big + ": 1}\n" + list("{*k : 1}")},
+      {"a key aliased as a value", "m: {&k " + big + ": 1}\n" + list("*k")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT(ParseExpectingFailure(c.source).message,
+                HasSubstr("error: aliases and merge keys copy too many bytes"));
+  }
 }
 
 TEST(YamlTreeTest, DeepNestingParsesCopiesAndDestroys) {

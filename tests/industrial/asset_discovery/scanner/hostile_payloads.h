@@ -46,6 +46,13 @@ inline std::vector<HostilePatternCase> HostilePatternCases() {
        std::string(48, 'a') + " END",
        "aaaa=b END",
        {"aaaa"}},
+      // Scans the rest of the run from every start, but backtracks nowhere.
+      {"possessive repeat over 1400 letters",
+       "aaaa",
+       "[a-z]([a-z]*+)!",
+       std::string(1400, 'a') + " END",
+       "aaaa ab! END",
+       {"b"}},
   };
 }
 

@@ -2,18 +2,22 @@
 // benchmarks' rule set, as the frame pattern budget counts them, with no budget in the way. Prints
 // one line per capture and a closing one: the heaviest frame in steps and in steps per payload
 // byte, and the smallest ratio of the engine's budget to what a frame used, which is what the
-// budget's margin is chosen from.
-//   pattern_steps <capture>...
+// budget's margin is chosen from. With --top N, then the N frames that cost the most steps, each
+// with its payload size, the engine's budget for it and the margin.
+//   pattern_steps [--top N] <capture>...
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "reporting/pattern_budget.h"
 #include "scan_callback.h"
@@ -78,9 +82,44 @@ void Print(const std::string& name, const Heaviest& heaviest) {
                   .c_str());
 }
 
-// Records every frame of the capture at `path` in `capture` and in `all`.
+// The `count` frames of most steps seen so far, the heaviest first.
+class TopFrames {
+ public:
+  explicit TopFrames(std::size_t count) : count_(count) {}
+
+  void Record(const FrameCost& cost) {
+    if (count_ == 0 || cost.steps == 0 ||
+        (frames_.size() == count_ && cost.steps <= frames_.back().steps)) {
+      return;
+    }
+    const auto place =
+        std::upper_bound(frames_.begin(), frames_.end(), cost,
+                         [](const FrameCost& a, const FrameCost& b) { return a.steps > b.steps; });
+    frames_.insert(place, cost);
+    if (frames_.size() > count_) {
+      frames_.pop_back();
+    }
+  }
+
+  void Print() const {
+    for (const FrameCost& cost : frames_) {
+      const uint64_t budget =
+          kFramePatternBudget.stepsPerByte * cost.payloadSize + kFramePatternBudget.baseSteps;
+      std::printf("%s\n", fmt::format("  {} steps, {} B, budget {}, margin {:.2f}{}: {}",
+                                      cost.steps, cost.payloadSize, budget, BudgetMargin(cost),
+                                      cost.steps > budget ? " (over the budget)" : "", cost.where)
+                              .c_str());
+    }
+  }
+
+ private:
+  std::size_t count_;
+  std::vector<FrameCost> frames_;
+};
+
+// Records every frame of the capture at `path` in `capture`, in `all` and in `top`.
 void MeasureCapture(const Engine& engine, const std::filesystem::path& path, Heaviest& capture,
-                    Heaviest& all) {
+                    Heaviest& all, TopFrames& top) {
   const auto budget =
       std::make_shared<PatternBudget>(PatternBudgetLimits{0, std::numeric_limits<uint64_t>::max()});
   CountingCallback callback;
@@ -94,6 +133,7 @@ void MeasureCapture(const Engine& engine, const std::filesystem::path& path, Hea
                          fmt::format("{} frame {}", path.filename().string(), frame)};
     capture.Record(cost);
     all.Record(cost);
+    top.Record(cost);
   }
 }
 
@@ -102,8 +142,14 @@ void MeasureCapture(const Engine& engine, const std::filesystem::path& path, Hea
 
 int main(int argc, char** argv) {
   using namespace asset_discovery::bench;
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: pattern_steps <capture>...\n");
+  int first = 1;
+  std::size_t topCount = 0;
+  if (argc > 2 && std::string_view(argv[1]) == "--top") {
+    topCount = std::strtoul(argv[2], nullptr, 10);
+    first = 3;
+  }
+  if (argc <= first) {
+    std::fprintf(stderr, "usage: pattern_steps [--top N] <capture>...\n");
     return 2;
   }
   const std::unique_ptr<Engine> engine = CreateEngine();
@@ -112,15 +158,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   Heaviest all;
-  for (int i = 1; i < argc; ++i) {
+  TopFrames top(topCount);
+  for (int i = first; i < argc; ++i) {
     try {
       Heaviest capture;
-      MeasureCapture(*engine, argv[i], capture, all);
+      MeasureCapture(*engine, argv[i], capture, all, top);
       Print(argv[i], capture);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "pattern_steps: %s: %s\n", argv[i], error.what());
     }
   }
   Print("all", all);
+  top.Print();
   return 0;
 }

@@ -24,6 +24,7 @@ std::vector<AssetRuleSpec> AssetRules() {
   AddUdpRules(rules);
   AddLinkRules(rules);
   AddPortOnlyRules(rules);
+  AddAuthoredRules(rules);  // last, so that the ids of the families before stay as they were
   uint32_t id = kFirstAssetRuleId;
   for (AssetRuleSpec& rule : rules) {
     rule.id = id++;

@@ -25,6 +25,10 @@ class BudgetedIterator {
   BudgetedIterator() = default;
   BudgetedIterator(const char* position, PatternBudget* budget)
       : position_(position), budget_(budget) {}
+#ifndef AD_COUNT_MODE
+#define AD_COUNT_MODE 0
+#endif
+#if AD_COUNT_MODE != 3
   BudgetedIterator(const BudgetedIterator& other)
       : position_(other.position_), budget_(other.budget_) {
     Step();
@@ -35,17 +39,17 @@ class BudgetedIterator {
     Step();
     return *this;
   }
-  ~BudgetedIterator() = default;
+#endif
 
   // The position itself, free of charge.
   const char* base() const { return position_; }
 
   reference operator*() const {
-    Step();
+    if (AD_COUNT_MODE != 2) Step();
     return *position_;
   }
   reference operator[](difference_type offset) const {
-    Step();
+    if (AD_COUNT_MODE != 2) Step();
     return position_[offset];
   }
 
@@ -94,14 +98,14 @@ class BudgetedIterator {
   }
 
   friend bool operator==(const BudgetedIterator& a, const BudgetedIterator& b) {
-    a.Step();
+    if (AD_COUNT_MODE == 0) a.Step();
     return a.position_ == b.position_;
   }
   friend bool operator!=(const BudgetedIterator& a, const BudgetedIterator& b) {
     return !(a == b);
   }
   friend bool operator<(const BudgetedIterator& a, const BudgetedIterator& b) {
-    a.Step();
+    if (AD_COUNT_MODE == 0) a.Step();
     return a.position_ < b.position_;
   }
   friend bool operator>(const BudgetedIterator& a, const BudgetedIterator& b) { return b < a; }

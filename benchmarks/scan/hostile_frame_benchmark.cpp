@@ -9,9 +9,8 @@
 // (authored_rules.cpp), 1,514-byte frames and, for the heaviest, 9,000-byte and 64 kB ones.
 // SlowestRealFrame: the slowest frame of up to 1,514 bytes of every capture under
 // ../shared/captures/, under the same rule set, so that one run gives both sides of "crafted
-// frame / heaviest real frame". "steps" is what the frame's pattern searches need with no frame
-// budget (at most kStepsCap; "steps_code" is Scan's answer then), "budget" what the engine grants
-// it.
+// frame / heaviest real frame". "steps" is what the frame's pattern searches took, "budget" what
+// the engine grants the frame.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -31,6 +30,7 @@
 #include "reporting/pattern_budget.h"
 #include "scan_callback.h"
 #include "scan_engine.h"
+#include "scanner/scanner.h"
 #include "support/counting_profiler.h"
 #include "support/frame_builder.h"
 #include "support/host_packet.h"
@@ -57,9 +57,6 @@ constexpr std::size_t k64kPayload = 65000;
 
 // The largest real frame the slowest-frame search looks at.
 constexpr std::size_t kMaxRealFrame = 1514;
-
-// What the "steps" counter counts up to: beyond it a frame is as bad as any.
-constexpr uint64_t kStepsCap = 50'000'000;
 
 struct HostileCase {
   const char* name;
@@ -320,24 +317,12 @@ void ScanOneFrame(benchmark::State& state, api8::IScanner& scanner, const api8::
     result = scanner.Scan(packet);
     benchmark::DoNotOptimize(result);
   }
+  const PatternBudget& budget =
+      dynamic_cast<const AssetDiscoveryScanner&>(scanner).FramePatternBudget();
   state.counters["code"] = static_cast<double>(static_cast<uint32_t>(result.code));
   state.counters["frame_B"] = static_cast<double>(packet.frameLength);
-}
-
-// The steps the searches of `packet` need with no frame budget (at most kStepsCap), and the
-// budget the engine grants it.
-void CountSteps(benchmark::State& state, const AssetDiscoveryFactory& factory,
-                const api8::Packet& packet) {
-  const auto unlimited = std::make_shared<PatternBudget>(PatternBudgetLimits{0, kStepsCap});
-  CountingCallback callback;
-  const std::unique_ptr<api8::IScanner> scanner = factory.CreateScanner(&callback, unlimited);
-  const api8::Result result = scanner->Scan(packet);
-  state.counters["steps"] = static_cast<double>(unlimited->Used());
-  // Not 0 when a search reached kStepsCap or one of Boost.Regex's own limits (of states, or of
-  // the memory its backtracking may take) before the searches were through.
-  state.counters["steps_code"] = static_cast<double>(static_cast<uint32_t>(result.code));
-  state.counters["budget"] = static_cast<double>(
-      kFramePatternBudget.stepsPerByte * unlimited->PayloadSize() + kFramePatternBudget.baseSteps);
+  state.counters["steps"] = static_cast<double>(budget.Used());
+  state.counters["budget"] = static_cast<double>(budget.Granted());
 }
 
 void BM_HostileFrame(benchmark::State& state, const HostileCase* hostile) {
@@ -352,7 +337,6 @@ void BM_HostileFrame(benchmark::State& state, const HostileCase* hostile) {
   const std::unique_ptr<api8::IScanner> scanner = factory->CreateScanner(&callback);
   const test::Bytes frame = HostileFrame(*hostile);
   ScanOneFrame(state, *scanner, test::HostPacket(frame));
-  CountSteps(state, *factory, test::HostPacket(frame));
 }
 
 void BM_HostileFrameInRuleSet(benchmark::State& state, const Engine* engine,
@@ -369,7 +353,6 @@ void BM_FamilyFrame(benchmark::State& state, const Engine* engine, const FamilyC
   const std::unique_ptr<api8::IScanner> scanner = engine->factory->CreateScanner(&callback);
   const api8::Packet packet = test::HostPacket(family->frame);
   ScanOneFrame(state, *scanner, packet);
-  CountSteps(state, *engine->factory, packet);
 }
 
 void BM_NormalFrame(benchmark::State& state, const Engine* engine) {
@@ -462,7 +445,6 @@ void BM_SlowestRealFrame(benchmark::State& state, const Engine* engine,
   const std::size_t slowest = SlowestFrame(*scanner, replay);
   state.counters["frame_no"] = static_cast<double>(numbers[slowest]);
   ScanOneFrame(state, *scanner, replay.Packets()[slowest]);
-  CountSteps(state, *engine->factory, replay.Packets()[slowest]);
 }
 
 // Every capture of the shared collection; none when it is absent.

@@ -106,8 +106,8 @@ uint64_t StepsPerByteWanted(const FrameCost& cost, uint64_t base) {
   if (wanted <= static_cast<double>(base)) {
     return 0;
   }
-  const double perByte =
-      (wanted - static_cast<double>(base)) / static_cast<double>(std::max<uint64_t>(1, cost.payloadSize));
+  const double perByte = (wanted - static_cast<double>(base)) /
+                         static_cast<double>(std::max<uint64_t>(1, cost.payloadSize));
   return static_cast<uint64_t>(perByte) + 1;
 }
 
@@ -134,9 +134,9 @@ class Heaviest {
   }
 
   void Print(const std::string& name, uint64_t frames) const {
-    std::printf("%s\n", fmt::format("{}: {} frames, {} with pattern searches", name, frames,
-                                    searched_)
-                            .c_str());
+    std::printf(
+        "%s\n",
+        fmt::format("{}: {} frames, {} with pattern searches", name, frames, searched_).c_str());
     if (searched_ == 0) {
       return;
     }
@@ -151,13 +151,13 @@ class Heaviest {
                             "{} B, {}); {} frames would spend it, {} get less than {:g} times "
                             "what they need",
                             limits_.stepsPerByte, limits_.baseSteps, Margin(limits_, byMargin_),
-                            byMargin_.steps, byMargin_.payloadSize, byMargin_.where, spent_,
-                            short_, kWantedMargin)
+                            byMargin_.steps, byMargin_.payloadSize, byMargin_.where, spent_, short_,
+                            kWantedMargin)
                     .c_str());
     std::string wanted = fmt::format("  {:g} times what every frame needs:", kWantedMargin);
     for (std::size_t i = 0; i < std::size(kBases); ++i) {
-      wanted += fmt::format("{} {} per byte plus {}", i == 0 ? "" : ",", perByteWanted_[i],
-                            kBases[i]);
+      wanted +=
+          fmt::format("{} {} per byte plus {}", i == 0 ? "" : ",", perByteWanted_[i], kBases[i]);
     }
     std::printf("%s\n", wanted.c_str());
   }

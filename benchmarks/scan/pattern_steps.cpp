@@ -41,7 +41,7 @@ constexpr const char* kUnboundedBudget =
 
 // What the margin takes as enough.
 constexpr double kWantedMargin = 10;
-constexpr uint64_t kBases[] = {10'000, 50'000, 100'000};
+constexpr uint64_t kBases[] = {100'000, 500'000, 1'000'000};
 
 struct Arguments {
   host::HostOptions texts;  // rules and tables; no rules: the scan benchmarks' rule set

@@ -11,9 +11,12 @@ namespace asset_discovery {
 // done with it: reading the character, moving, measuring a distance, comparing and copying.
 // Boost.Regex works on a pattern's subject only through its iterators, so a search run over these
 // pays for all of its work, whatever construct does it (backtracking, repeats that scan many
-// characters in one state, lookarounds, backreferences, the scan for a place to start). Once the
-// budget is spent the next operation throws PatternBudgetSpent. A default-constructed position
-// draws on nothing.
+// characters in one state, lookarounds, backreferences, the scan for a place to start), and pays
+// about the same time for each step. Once the budget is spent the next operation throws
+// PatternBudgetSpent.
+//
+// A default-constructed position is singular: it may only be copied or assigned to, which is
+// free. Every other position draws on a budget.
 class BudgetedIterator {
  public:
   using iterator_category = std::random_access_iterator_tag;
@@ -25,31 +28,26 @@ class BudgetedIterator {
   BudgetedIterator() = default;
   BudgetedIterator(const char* position, PatternBudget* budget)
       : position_(position), budget_(budget) {}
-#ifndef AD_COUNT_MODE
-#define AD_COUNT_MODE 0
-#endif
-#if AD_COUNT_MODE != 3
   BudgetedIterator(const BudgetedIterator& other)
       : position_(other.position_), budget_(other.budget_) {
-    Step();
+    StepUnlessSingular();
   }
   BudgetedIterator& operator=(const BudgetedIterator& other) {
     position_ = other.position_;
     budget_ = other.budget_;
-    Step();
+    StepUnlessSingular();
     return *this;
   }
-#endif
 
   // The position itself, free of charge.
   const char* base() const { return position_; }
 
   reference operator*() const {
-    if (AD_COUNT_MODE != 2) Step();
+    Step();
     return *position_;
   }
   reference operator[](difference_type offset) const {
-    if (AD_COUNT_MODE != 2) Step();
+    Step();
     return position_[offset];
   }
 
@@ -98,14 +96,12 @@ class BudgetedIterator {
   }
 
   friend bool operator==(const BudgetedIterator& a, const BudgetedIterator& b) {
-    if (AD_COUNT_MODE == 0) a.Step();
+    a.Step();
     return a.position_ == b.position_;
   }
-  friend bool operator!=(const BudgetedIterator& a, const BudgetedIterator& b) {
-    return !(a == b);
-  }
+  friend bool operator!=(const BudgetedIterator& a, const BudgetedIterator& b) { return !(a == b); }
   friend bool operator<(const BudgetedIterator& a, const BudgetedIterator& b) {
-    if (AD_COUNT_MODE == 0) a.Step();
+    a.Step();
     return a.position_ < b.position_;
   }
   friend bool operator>(const BudgetedIterator& a, const BudgetedIterator& b) { return b < a; }
@@ -113,9 +109,10 @@ class BudgetedIterator {
   friend bool operator>=(const BudgetedIterator& a, const BudgetedIterator& b) { return !(a < b); }
 
  private:
-  void Step() const {
+  void Step() const { budget_->TakeStep(); }
+  void StepUnlessSingular() const {
     if (budget_ != nullptr) {
-      budget_->TakeStep();
+      Step();
     }
   }
 

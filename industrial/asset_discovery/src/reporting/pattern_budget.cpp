@@ -23,9 +23,9 @@ uint64_t SaturatingGrant(const PatternBudgetLimits& limits, uint64_t payloadSize
 }  // namespace
 
 PatternBudgetLimits ReadPatternBudgetLimits(const SettingsTree& settings) {
-  return {settings.GetUnsigned(kPatternBudgetStepsPerByte)
-              .value_or(kDefaultPatternBudget.stepsPerByte),
-          settings.GetUnsigned(kPatternBudgetBaseSteps).value_or(kDefaultPatternBudget.baseSteps)};
+  return {
+      settings.GetUnsigned(kPatternBudgetStepsPerByte).value_or(kDefaultPatternBudget.stepsPerByte),
+      settings.GetUnsigned(kPatternBudgetBaseSteps).value_or(kDefaultPatternBudget.baseSteps)};
 }
 
 PatternBudgetSpent::PatternBudgetSpent(uint64_t granted)

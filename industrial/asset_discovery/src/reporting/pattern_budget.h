@@ -18,7 +18,7 @@ struct PatternBudgetLimits {
 // The budget of a frame when the settings name none: ten times and more what the heaviest real
 // frames need under realistic rule sets (see the README for the figures and how to measure one's
 // own), while a frame crafted to make a pattern backtrack costs a bounded multiple of them.
-inline constexpr PatternBudgetLimits kDefaultPatternBudget{100, 100'000};
+inline constexpr PatternBudgetLimits kDefaultPatternBudget{60, 1'000'000};
 
 // "patternBudgetStepsPerByte" and "patternBudgetBaseSteps" when they hold unsigned numbers, each
 // else its default.

@@ -45,7 +45,8 @@ TEST(PatternBudgetTest, GrowsWithThePayloadSaturatesAndNamesItsSize) {
   PatternBudget sum({kMax / 2, kMax / 2 + 2});
   sum.Refill(1);
   EXPECT_EQ(sum.Granted(), kMax);
-  PatternBudget widest({std::numeric_limits<uint32_t>::max(), std::numeric_limits<uint32_t>::max()});
+  PatternBudget widest(
+      {std::numeric_limits<uint32_t>::max(), std::numeric_limits<uint32_t>::max()});
   widest.Refill(65'536);
   EXPECT_EQ(widest.Granted(), 65'537ull * std::numeric_limits<uint32_t>::max());
 }

@@ -126,7 +126,11 @@ inline std::vector<std::string> BenignFrameSummary(const HostilePatternCase& c) 
   return summary;
 }
 
-// The frame's pattern budget stops each hostile search long before Boost's own limit would.
+// A frame pattern budget that stops each hostile search long before Boost's own limit would.
+inline const std::string kHostileBudgetSettings =
+    "patternBudgetStepsPerByte: 6\npatternBudgetBaseSteps: 10000\n";
+
+// What the budget of kHostileBudgetSettings traces when it stops rule 20.
 inline const std::string kAbandonedRule20Line =
     "[AssetDiscovery] Unable to report rule id \"20\" for packet with time 1.2. Pattern search "
     "failed: The frame's pattern budget of ";

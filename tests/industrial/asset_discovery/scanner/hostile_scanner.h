@@ -16,7 +16,8 @@ namespace asset_discovery::test {
 
 // A scanner of the asset rules given and the hostile fingerprint rule, with the settings given.
 struct HostileScanner {
-  explicit HostileScanner(const HostilePatternCase& c) : HostileScanner(HostileAssetRules(c)) {}
+  explicit HostileScanner(const HostilePatternCase& c)
+      : HostileScanner(HostileAssetRules(c), kHostileBudgetSettings) {}
   explicit HostileScanner(const std::vector<std::string>& assetRules,
                           std::string_view settings = "")
       : rules(settings) {

@@ -13,6 +13,7 @@
 
 #include "fuzz/packet_input.h"
 #include "rule_set.h"
+#include "rule_set_files.h"
 #include "support/file_bytes.h"
 #include "support/host_packet.h"
 #include "support/pcap_writer.h"
@@ -21,7 +22,6 @@ namespace {
 
 using asset_discovery::test::CapturedFrame;
 using asset_discovery::test::ReadFileBytes;
-using asset_discovery::test::WriteFileBytes;
 
 constexpr uint64_t kStartUs = 1'704'067'200'000'000;  // 2024-01-01T00:00:00Z
 constexpr uint64_t kFrameGapUs = 10'000;
@@ -48,14 +48,6 @@ std::vector<CapturedFrame> SeedFrames(const std::filesystem::path& folder) {
   return frames;
 }
 
-void WriteRuleSet(const std::filesystem::path& output) {
-  const asset_discovery::bench::RuleSet rules = asset_discovery::bench::GenerateRuleSet();
-  std::filesystem::create_directories(output);
-  WriteFileBytes(output / "rules.zip", rules.archive);
-  WriteFileBytes(output / "protocol_stack_table.yaml", rules.protocolStackTable);
-  WriteFileBytes(output / "product_attributes.yaml", rules.productAttributes);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +56,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    WriteRuleSet(argv[1]);
+    asset_discovery::bench::WriteRuleSetFiles(asset_discovery::bench::GenerateRuleSet(), argv[1]);
     if (argc == 3) {
       asset_discovery::test::WritePcap(std::filesystem::path(argv[1]) / "seed_frames.pcap",
                                        SeedFrames(argv[2]));

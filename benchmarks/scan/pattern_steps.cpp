@@ -1,9 +1,12 @@
-// Counts the pattern-search steps each frame of the given captures costs under the scan
-// benchmarks' rule set, as the frame pattern budget counts them, with no budget in the way. Prints
-// one line per capture and a closing one: the heaviest frame in steps and in steps per payload
-// byte, and the smallest ratio of the engine's budget to what a frame used, which is what the
-// budget's margin is chosen from.
-//   pattern_steps <capture>...
+// Counts the pattern-search steps that each frame of the given captures needs, as the frame
+// pattern budget counts them, with no budget in the way: under the scan benchmarks' rule set, or
+// under the rules archive, tables and settings given in the host program's options. Only frames
+// that ran a pattern search count. Prints one line per capture and closing lines: the heaviest
+// frames, the smallest ratio of the budget (the settings' or the default) to what a frame needed,
+// the frames that would spend it, and the steps per byte that would give every frame ten times
+// what it needs for a few bases.
+//   pattern_steps [--rules <zip> [--protocol-stacks <yaml>] [--product-attributes <yaml>]
+//                 [--settings <yaml>]] <capture>...
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -13,15 +16,72 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "factory/asset_discovery_factory.h"
+#include "host/factory_texts.h"
 #include "reporting/pattern_budget.h"
+#include "rule_set.h"
 #include "scan_callback.h"
 #include "scan_engine.h"
+#include "scanner/scanner.h"
+#include "settings/settings_tree.h"
 #include "support/pcap_replay.h"
 
 namespace asset_discovery::bench {
 namespace {
+
+// Put before the settings, whose first occurrence of a key counts: a budget no frame spends.
+constexpr const char* kUnboundedBudget =
+    "patternBudgetStepsPerByte: 4294967295\npatternBudgetBaseSteps: 4294967295\n";
+
+// What the margin takes as enough.
+constexpr double kWantedMargin = 10;
+constexpr uint64_t kBases[] = {100'000, 500'000, 1'000'000};
+
+struct Arguments {
+  host::HostOptions texts;  // rules and tables; no rules: the scan benchmarks' rule set
+  std::vector<std::filesystem::path> captures;
+};
+
+Arguments ParseArguments(std::span<char*> arguments) {
+  Arguments parsed;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (!argument.starts_with("--")) {
+      parsed.captures.emplace_back(argument);
+      continue;
+    }
+    if (i + 1 == arguments.size()) {
+      throw std::invalid_argument(fmt::format("{} needs a value", argument));
+    }
+    const std::filesystem::path value = arguments[++i];
+    if (argument == "--rules") {
+      parsed.texts.rules = value;
+    } else if (argument == "--protocol-stacks") {
+      parsed.texts.protocolStacks = value;
+    } else if (argument == "--product-attributes") {
+      parsed.texts.productAttributes = value;
+    } else if (argument == "--settings") {
+      parsed.texts.settings = value;
+    } else {
+      throw std::invalid_argument(fmt::format("unknown option {}", argument));
+    }
+  }
+  if (parsed.captures.empty()) {
+    throw std::invalid_argument("no capture given");
+  }
+  return parsed;
+}
+
+host::FactoryTexts BenchmarkRuleTexts() {
+  const RuleSet rules = GenerateRuleSet();
+  return {rules.protocolStackTable, rules.productAttributes, rules.archive, ""};
+}
 
 struct FrameCost {
   uint64_t steps = 0;
@@ -29,72 +89,149 @@ struct FrameCost {
   std::string where;
 };
 
-// Per payload byte; an empty payload counts as one byte.
 double StepsPerByte(const FrameCost& cost) {
   return static_cast<double>(cost.steps) /
          static_cast<double>(std::max<uint64_t>(1, cost.payloadSize));
 }
 
-double BudgetMargin(const FrameCost& cost) {
-  const double budget = static_cast<double>(kFramePatternBudget.stepsPerByte * cost.payloadSize +
-                                            kFramePatternBudget.baseSteps);
-  return cost.steps == 0 ? std::numeric_limits<double>::infinity()
-                         : budget / static_cast<double>(cost.steps);
+double Margin(const PatternBudgetLimits& limits, const FrameCost& cost) {
+  PatternBudget budget(limits);
+  budget.Refill(cost.payloadSize);
+  return static_cast<double>(budget.Granted()) / static_cast<double>(cost.steps);
 }
 
-struct Heaviest {
-  FrameCost bySteps;
-  FrameCost byStepsPerByte;
-  FrameCost byMargin;
-  uint64_t frames = 0;
-  uint64_t framesWithSteps = 0;
+// The steps per byte that give `cost` the wanted margin over `base`.
+uint64_t StepsPerByteWanted(const FrameCost& cost, uint64_t base) {
+  const double wanted = kWantedMargin * static_cast<double>(cost.steps);
+  if (wanted <= static_cast<double>(base)) {
+    return 0;
+  }
+  const double perByte = (wanted - static_cast<double>(base)) /
+                         static_cast<double>(std::max<uint64_t>(1, cost.payloadSize));
+  return static_cast<uint64_t>(perByte) + 1;
+}
+
+class Heaviest {
+ public:
+  explicit Heaviest(PatternBudgetLimits limits) : limits_(limits) {}
 
   void Record(const FrameCost& cost) {
-    ++frames;
-    framesWithSteps += cost.steps > 0 ? 1 : 0;
-    if (cost.steps > bySteps.steps) {
-      bySteps = cost;
+    ++searched_;
+    spent_ += Margin(limits_, cost) < 1 ? 1 : 0;
+    short_ += Margin(limits_, cost) < kWantedMargin ? 1 : 0;
+    if (cost.steps > bySteps_.steps) {
+      bySteps_ = cost;
     }
-    if (cost.steps > 0 && StepsPerByte(cost) > StepsPerByte(byStepsPerByte)) {
-      byStepsPerByte = cost;
+    if (StepsPerByte(cost) > StepsPerByte(byStepsPerByte_)) {
+      byStepsPerByte_ = cost;
     }
-    if (cost.steps > 0 && (byMargin.steps == 0 || BudgetMargin(cost) < BudgetMargin(byMargin))) {
-      byMargin = cost;
+    if (byMargin_.steps == 0 || Margin(limits_, cost) < Margin(limits_, byMargin_)) {
+      byMargin_ = cost;
+    }
+    for (std::size_t i = 0; i < std::size(kBases); ++i) {
+      perByteWanted_[i] = std::max(perByteWanted_[i], StepsPerByteWanted(cost, kBases[i]));
     }
   }
+
+  void Print(const std::string& name, uint64_t frames) const {
+    std::printf(
+        "%s\n",
+        fmt::format("{}: {} frames, {} with pattern searches", name, frames, searched_).c_str());
+    if (searched_ == 0) {
+      return;
+    }
+    std::printf("%s\n",
+                fmt::format("  most steps {} ({} B, {}); most per byte {:.2f} ({} steps, {} B, {})",
+                            bySteps_.steps, bySteps_.payloadSize, bySteps_.where,
+                            StepsPerByte(byStepsPerByte_), byStepsPerByte_.steps,
+                            byStepsPerByte_.payloadSize, byStepsPerByte_.where)
+                    .c_str());
+    std::printf("%s\n",
+                fmt::format("  budget {} steps per byte plus {}: smallest margin {:.1f} ({} steps, "
+                            "{} B, {}); {} frames would spend it, {} get less than {:g} times "
+                            "what they need",
+                            limits_.stepsPerByte, limits_.baseSteps, Margin(limits_, byMargin_),
+                            byMargin_.steps, byMargin_.payloadSize, byMargin_.where, spent_, short_,
+                            kWantedMargin)
+                    .c_str());
+    std::string wanted = fmt::format("  {:g} times what every frame needs:", kWantedMargin);
+    for (std::size_t i = 0; i < std::size(kBases); ++i) {
+      wanted +=
+          fmt::format("{} {} per byte plus {}", i == 0 ? "" : ",", perByteWanted_[i], kBases[i]);
+    }
+    std::printf("%s\n", wanted.c_str());
+  }
+
+ private:
+  PatternBudgetLimits limits_;
+  FrameCost bySteps_;
+  FrameCost byStepsPerByte_;
+  FrameCost byMargin_;
+  uint64_t searched_ = 0;
+  uint64_t spent_ = 0;
+  uint64_t short_ = 0;
+  uint64_t perByteWanted_[std::size(kBases)] = {};
 };
 
-void Print(const std::string& name, const Heaviest& heaviest) {
-  std::printf("%s\n",
-              fmt::format("{}: {} frames, {} with pattern searches; most steps {} ({} B, "
-                          "{}); most per byte {:.2f} ({} steps, {} B, {}); smallest "
-                          "budget margin {:.1f} ({} steps, {} B, {})",
-                          name, heaviest.frames, heaviest.framesWithSteps, heaviest.bySteps.steps,
-                          heaviest.bySteps.payloadSize, heaviest.bySteps.where,
-                          StepsPerByte(heaviest.byStepsPerByte), heaviest.byStepsPerByte.steps,
-                          heaviest.byStepsPerByte.payloadSize, heaviest.byStepsPerByte.where,
-                          BudgetMargin(heaviest.byMargin), heaviest.byMargin.steps,
-                          heaviest.byMargin.payloadSize, heaviest.byMargin.where)
-                  .c_str());
-}
-
-// Records every frame of the capture at `path` in `capture` and in `all`.
-void MeasureCapture(const Engine& engine, const std::filesystem::path& path, Heaviest& capture,
-                    Heaviest& all) {
-  const auto budget =
-      std::make_shared<PatternBudget>(PatternBudgetLimits{0, std::numeric_limits<uint64_t>::max()});
+// Scans every frame of the capture at `path`, recording those that searched in `capture` and in
+// `all`. Returns the number of frames.
+uint64_t MeasureCapture(const AssetDiscoveryFactory& factory, const std::filesystem::path& path,
+                        Heaviest& capture, Heaviest& all) {
   CountingCallback callback;
-  const std::unique_ptr<api8::IScanner> scanner = engine.factory->CreateScanner(&callback, budget);
+  const std::unique_ptr<api8::IScanner> scanner = factory.CreateScanner(&callback);
+  const PatternBudget& budget =
+      dynamic_cast<const AssetDiscoveryScanner&>(*scanner).FramePatternBudget();
   const test::CaptureReplay replay(path);
   uint64_t frame = 0;
   for (const api8::Packet& packet : replay.Packets()) {
     ++frame;
+    const uint64_t refills = budget.Refills();
     scanner->Scan(packet);
-    const FrameCost cost{budget->Used(), budget->PayloadSize(),
+    if (budget.Refills() == refills || budget.Used() == 0) {
+      continue;  // skipped, vendor only or unclassified, or no pattern searched
+    }
+    const FrameCost cost{budget.Used(), budget.PayloadSize(),
                          fmt::format("{} frame {}", path.filename().string(), frame)};
     capture.Record(cost);
     all.Record(cost);
   }
+  return frame;
+}
+
+int Run(const Arguments& arguments) {
+  const host::FactoryTexts texts = arguments.texts.rules.empty()
+                                       ? BenchmarkRuleTexts()
+                                       : host::ReadFactoryTexts(arguments.texts);
+  const PatternBudgetLimits limits = ReadPatternBudgetLimits(ReadSettings(texts.settings));
+  const std::string measuringSettings = kUnboundedBudget + texts.settings;
+  if (ReadSettings(measuringSettings).GetUnsigned(kPatternBudgetBaseSteps) !=
+      std::numeric_limits<uint32_t>::max()) {
+    std::fprintf(stderr, "pattern_steps: the settings must be a block map\n");
+    return 1;
+  }
+  RuleProblemTracer tracer;
+  test::CountingProfiler profiler;
+  const std::unique_ptr<AssetDiscoveryFactory> factory = AssetDiscoveryFactory::Create(
+      &tracer, &profiler, texts.protocolStackTable, texts.productAttributes, texts.rulesArchive,
+      measuringSettings, 8, ProductArea::kAny);
+  if (factory == nullptr) {
+    std::fprintf(stderr, "pattern_steps: the rules did not load\n");
+    return 1;
+  }
+  Heaviest all(limits);
+  uint64_t frames = 0;
+  for (const std::filesystem::path& path : arguments.captures) {
+    try {
+      Heaviest capture(limits);
+      const uint64_t captureFrames = MeasureCapture(*factory, path, capture, all);
+      frames += captureFrames;
+      capture.Print(path.string(), captureFrames);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "pattern_steps: %s: %s\n", path.c_str(), error.what());
+    }
+  }
+  all.Print("all", frames);
+  return 0;
 }
 
 }  // namespace
@@ -102,25 +239,13 @@ void MeasureCapture(const Engine& engine, const std::filesystem::path& path, Hea
 
 int main(int argc, char** argv) {
   using namespace asset_discovery::bench;
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: pattern_steps <capture>...\n");
+  try {
+    return Run(ParseArguments(std::span(argv + 1, argv + argc)));
+  } catch (const std::invalid_argument& error) {
+    std::fprintf(stderr,
+                 "pattern_steps: %s\nusage: pattern_steps [--rules <zip> [--protocol-stacks "
+                 "<yaml>] [--product-attributes <yaml>] [--settings <yaml>]] <capture>...\n",
+                 error.what());
     return 2;
   }
-  const std::unique_ptr<Engine> engine = CreateEngine();
-  if (engine->factory == nullptr) {
-    std::fprintf(stderr, "pattern_steps: the scan-benchmark rule set did not load\n");
-    return 1;
-  }
-  Heaviest all;
-  for (int i = 1; i < argc; ++i) {
-    try {
-      Heaviest capture;
-      MeasureCapture(*engine, argv[i], capture, all);
-      Print(argv[i], capture);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "pattern_steps: %s: %s\n", argv[i], error.what());
-    }
-  }
-  Print("all", all);
-  return 0;
 }

@@ -19,6 +19,10 @@ void AddUdpRules(std::vector<AssetRuleSpec>& rules);
 void AddLinkRules(std::vector<AssetRuleSpec>& rules);
 // Services known by their TCP or UDP port alone.
 void AddPortOnlyRules(std::vector<AssetRuleSpec>& rules);
+// Rules written the way the rule authors of deployments write capture patterns, lazy and fixed
+// skips from the start of the message to each field: SMB1 and SMB2 session setup, NTLMSSP, MMS,
+// S7comm SZL, EtherNet/IP identity, PROFINET DCP, HTTP headers, DHCP options and banners.
+void AddAuthoredRules(std::vector<AssetRuleSpec>& rules);
 
 // SYN and SYN+ACK features of common operating systems, embedded stacks and scanners, the more
 // specific variants of a stack before the general ones.

@@ -24,6 +24,7 @@ std::vector<AssetRuleSpec> AssetRules() {
   AddUdpRules(rules);
   AddLinkRules(rules);
   AddPortOnlyRules(rules);
+  AddAuthoredRules(rules);  // last, so that the ids of the families before stay as they were
   uint32_t id = kFirstAssetRuleId;
   for (AssetRuleSpec& rule : rules) {
     rule.id = id++;
@@ -63,15 +64,12 @@ void AddRuleFiles(const std::string& folder, const std::vector<std::string>& doc
   }
 }
 
-}  // namespace
-
-RuleSet GenerateRuleSet(RuleKinds kinds, const std::filesystem::path& ieeeDirectory,
-                        const std::string& extraRules) {
-  RuleSet set;
-  const std::vector<AssetRuleSpec> assetRules = AssetRules();
-  std::vector<std::string> assetDocuments;
-  for (const AssetRuleSpec& rule : assetRules) {
-    assetDocuments.push_back(AssetRuleYaml(rule));
+// The documents of `rules`, counted into `set` by kind.
+std::vector<std::string> AssetDocuments(const std::vector<AssetRuleSpec>& rules, RuleSet& set) {
+  std::vector<std::string> documents;
+  documents.reserve(rules.size());
+  for (const AssetRuleSpec& rule : rules) {
+    documents.push_back(AssetRuleYaml(rule));
     if (rule.prefilters.empty()) {
       ++set.portOnlyRules;
     } else {
@@ -79,32 +77,62 @@ RuleSet GenerateRuleSet(RuleKinds kinds, const std::filesystem::path& ieeeDirect
       set.protocolRules += rule.protocolRule ? 1 : 0;
     }
   }
-  std::vector<std::string> fingerprintDocuments;
+  return documents;
+}
+
+struct RuleDocuments {
+  std::vector<std::string> assets;
+  std::vector<std::string> fingerprints;
+  std::vector<std::string> vendors;
+  std::string extra;  // one file of its own; empty: none
+};
+
+// The archive and the tables of `set`; the protocol stack table holds the keys that the protocol
+// rules among `stackRules` name.
+void CompleteRuleSet(const std::vector<AssetRuleSpec>& stackRules, const RuleDocuments& documents,
+                     RuleSet& set) {
+  std::vector<test::ZipEntry> entries;
+  AddRuleFiles("rules/asset", documents.assets, 100, entries);
+  AddRuleFiles("rules/fingerprint", documents.fingerprints, 100, entries);
+  AddRuleFiles("rules2/vendor", documents.vendors, 1000, entries);
+  if (!documents.extra.empty()) {
+    entries.push_back({"rules/extra.yaml", documents.extra});
+  }
+  entries.push_back({"protocol_stack_features_v3.yaml", "features: {}\n"});
+  set.archive = test::BuildZip(entries);
+  set.protocolStackTable = ProtocolStackTable(stackRules);
+  set.productAttributes = "attributes: []\n";
+}
+
+}  // namespace
+
+RuleSet GenerateRuleSet(RuleKinds kinds, const std::filesystem::path& ieeeDirectory,
+                        const std::string& extraRules) {
+  RuleSet set;
+  const std::vector<AssetRuleSpec> assetRules = AssetRules();
+  RuleDocuments documents{AssetDocuments(assetRules, set), {}, {}, extraRules};
   uint32_t id = kFirstFingerprintRuleId;
   if (kinds.fingerprints) {
     for (FingerprintSpec& rule : FingerprintRules()) {
       rule.id = id++;
-      fingerprintDocuments.push_back(FingerprintRuleYaml(rule));
+      documents.fingerprints.push_back(FingerprintRuleYaml(rule));
     }
   }
-  set.fingerprintRules = fingerprintDocuments.size();
+  set.fingerprintRules = documents.fingerprints.size();
   VendorRuleTexts vendors =
       kinds.vendors ? IeeeVendorRules(ieeeDirectory, kFirstVendorRuleId) : VendorRuleTexts{};
   set.vendorRules = vendors.rules.size();
   set.vendorPrefixes = vendors.prefixes;
   set.vendorFiles = std::move(vendors.filesRead);
+  documents.vendors = std::move(vendors.rules);
+  CompleteRuleSet(assetRules, documents, set);
+  return set;
+}
 
-  std::vector<test::ZipEntry> entries;
-  AddRuleFiles("rules/asset", assetDocuments, 100, entries);
-  AddRuleFiles("rules/fingerprint", fingerprintDocuments, 100, entries);
-  AddRuleFiles("rules2/vendor", vendors.rules, 1000, entries);
-  if (!extraRules.empty()) {
-    entries.push_back({"rules/extra.yaml", extraRules});
-  }
-  entries.push_back({"protocol_stack_features_v3.yaml", "features: {}\n"});
-  set.archive = test::BuildZip(entries);
-  set.protocolStackTable = ProtocolStackTable(assetRules);
-  set.productAttributes = "attributes: []\n";
+RuleSet AssetRuleSet(const std::vector<AssetRuleSpec>& rules) {
+  RuleSet set;
+  // The engine refuses an empty protocol stack table.
+  CompleteRuleSet(AssetRules(), RuleDocuments{AssetDocuments(rules, set), {}, {}, {}}, set);
   return set;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "rule_yaml.h"
+
 // The rule set the scan benchmarks run: a few hundred asset, protocol and port-only rules over
 // every protocol class, a few hundred fingerprint rules and, where the IEEE registry is
 // installed, one vendor rule per registered organisation.
@@ -38,5 +40,9 @@ struct RuleKinds {
 RuleSet GenerateRuleSet(RuleKinds kinds = {},
                         const std::filesystem::path& ieeeDirectory = kIeeeDataDirectory,
                         const std::string& extraRules = "");
+
+// A set of the asset rules `rules` alone, with the ids they hold, and the protocol stack table of
+// the generated set; protocol rules among `rules` may name only its keys.
+RuleSet AssetRuleSet(const std::vector<AssetRuleSpec>& rules);
 
 }  // namespace asset_discovery::bench

@@ -13,7 +13,6 @@
 #include "localization/localization_index.h"
 #include "localization/protocol_stack_table.h"
 #include "mac_vendor/vendor_database.h"
-#include "reporting/pattern_budget.h"
 #include "rules/rule_area.h"
 #include "rules/rule_filter.h"
 #include "settings/settings_tree.h"
@@ -72,10 +71,6 @@ class AssetDiscoveryFactory {
   // returns null; any other exception leaves. The scanner shares the databases and must be gone
   // before the factory.
   std::unique_ptr<api8::IScanner> CreateScanner(api8::IScannerCallback* callback) const;
-  // The same with the scanner's pattern searches drawing on `patternBudget` instead of a budget
-  // of the engine's limits (null: the engine's): for the engine's tests and measurements only.
-  std::unique_ptr<api8::IScanner> CreateScanner(api8::IScannerCallback* callback,
-                                                std::shared_ptr<PatternBudget> patternBudget) const;
 
   // What scanners are built from. Never null.
   component_framework::ITracer* GetTracer() const noexcept { return tracer_; }

@@ -22,8 +22,7 @@ bool IsCompiled(const std::shared_ptr<const Database>& database) {
 }
 
 std::unique_ptr<api8::IScanner> BuildScanner(const AssetDiscoveryFactory& factory,
-                                             api8::IScannerCallback* callback,
-                                             std::shared_ptr<PatternBudget> patternBudget) {
+                                             api8::IScannerCallback* callback) {
   ITracer* tracer = factory.GetTracer();
   const std::shared_ptr<const AssetDatabase> assetDatabase = factory.GetAssetDatabase();
   const std::shared_ptr<const FingerprintDatabase> fingerprintDatabase =
@@ -47,9 +46,6 @@ std::unique_ptr<api8::IScanner> BuildScanner(const AssetDiscoveryFactory& factor
   TraceStep(tracer, "Creating scanner context");
   ScannerContext context(factory.GetSettings(), tracer, factory.GetProfiler(),
                          &factory.GetLocalizationIndex());
-  if (patternBudget != nullptr) {
-    context.patternBudget = std::move(patternBudget);
-  }
 
   TraceStep(tracer, "Checking asset database compilation status");
   std::unique_ptr<AssetScanner> assetScanner;
@@ -81,13 +77,8 @@ std::unique_ptr<api8::IScanner> BuildScanner(const AssetDiscoveryFactory& factor
 
 std::unique_ptr<api8::IScanner> AssetDiscoveryFactory::CreateScanner(
     api8::IScannerCallback* callback) const {
-  return CreateScanner(callback, nullptr);
-}
-
-std::unique_ptr<api8::IScanner> AssetDiscoveryFactory::CreateScanner(
-    api8::IScannerCallback* callback, std::shared_ptr<PatternBudget> patternBudget) const {
   try {
-    return BuildScanner(*this, callback, std::move(patternBudget));
+    return BuildScanner(*this, callback);
   } catch (const AssetException& error) {
     TraceText(tracer_, kTraceError, kAssetDiscoveryPrefix, error.what());
     TraceStep(tracer_, "Returning null scanner");

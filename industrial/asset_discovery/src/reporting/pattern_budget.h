@@ -6,20 +6,25 @@
 
 namespace asset_discovery {
 
-// How much pattern-search work one frame may cost, in steps: the states of the pattern machine
-// that Boost.Regex visits, the unit its own complexity limit counts in. Grows with the payload
-// that the frame's searches run over.
+class SettingsTree;
+
+// How much pattern-search work one frame may cost, in steps: the operations a search does on the
+// payload (see BudgetedIterator). Grows with the payload that the frame's searches run over.
 struct PatternBudgetLimits {
   uint64_t stepsPerByte;
   uint64_t baseSteps;
 };
 
-// The engine's budget: ten times and more what the heaviest real frames need, per payload byte
-// and in all (see the README), and small enough that a frame crafted to make patterns backtrack
-// costs no more than about a thousand ordinary frames.
-inline constexpr PatternBudgetLimits kFramePatternBudget{6, 10'000};
+// The budget of a frame when the settings name none: ten times and more what the heaviest real
+// frames need under realistic rule sets (see the README for the figures and how to measure one's
+// own), while a frame crafted to make a pattern backtrack costs a bounded multiple of them.
+inline constexpr PatternBudgetLimits kDefaultPatternBudget{60, 1'000'000};
 
-// Raised by a search that would go beyond the frame's budget, and by every search of the frame
+// "patternBudgetStepsPerByte" and "patternBudgetBaseSteps" when they hold unsigned numbers, each
+// else its default.
+PatternBudgetLimits ReadPatternBudgetLimits(const SettingsTree& settings);
+
+// Raised by the step that would go beyond the frame's budget, and by every search of the frame
 // after it.
 class PatternBudgetSpent : public std::runtime_error {
  public:
@@ -31,23 +36,22 @@ class PatternBudgetSpent : public std::runtime_error {
 // same answer on every machine and thread. One thread at a time.
 class PatternBudget {
  public:
-  // Filled as for an empty payload. Limits other than the engine's are for the engine's tests
-  // and measurements.
-  explicit PatternBudget(PatternBudgetLimits limits = kFramePatternBudget);
+  // Filled as for an empty payload.
+  explicit PatternBudget(PatternBudgetLimits limits = kDefaultPatternBudget);
 
-  // The full budget of a frame whose searches run over `payloadSize` bytes.
+  // The full budget of a frame whose searches run over `payloadSize` bytes: the limits' steps
+  // per byte times the size plus their base, saturating.
   void Refill(std::size_t payloadSize);
 
-  // Takes `steps`. When fewer are left the budget is spent (see Exhaust).
-  void Take(uint64_t steps) {
-    if (steps > remaining_) [[unlikely]] {
-      Exhaust();
+  // Takes one step. When none is left the budget is spent: the first such step throws
+  // PatternBudgetSpent and later ones are free, so that the search they belong to can unwind.
+  void TakeStep() {
+    if (remaining_ == 0) [[unlikely]] {
+      RunOut();
+      return;
     }
-    remaining_ -= steps;
+    --remaining_;
   }
-
-  // Spends what is left for the rest of the frame and throws PatternBudgetSpent.
-  [[noreturn]] void Exhaust();
 
   // Throws PatternBudgetSpent when a search of this frame has already run out.
   void CheckNotSpent() const {
@@ -56,16 +60,22 @@ class PatternBudget {
     }
   }
 
-  // The steps left, those taken since the last refill, and the payload size it was given.
+  // The steps granted, left and taken since the last refill, the payload size it was given, and
+  // how many frames it was filled for.
+  uint64_t Granted() const { return granted_; }
   uint64_t Remaining() const { return remaining_; }
   uint64_t Used() const { return granted_ - remaining_; }
   uint64_t PayloadSize() const { return payloadSize_; }
+  uint64_t Refills() const { return refills_; }
 
  private:
+  void RunOut();
+
   PatternBudgetLimits limits_;
   uint64_t payloadSize_ = 0;
   uint64_t granted_ = 0;
   uint64_t remaining_ = 0;
+  uint64_t refills_ = 0;
   bool spent_ = false;
 };
 

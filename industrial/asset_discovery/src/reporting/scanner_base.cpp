@@ -19,12 +19,12 @@ const ScannerContext& CheckedContext(const ScannerContext& context) {
 }
 
 // The text of group `group`; empty when the group took no part in the match.
-std::string_view GroupText(const boost::cmatch& match, std::size_t group) {
-  const boost::csub_match& sub = match[static_cast<int>(group)];
+std::string_view GroupText(const BudgetedMatch& match, std::size_t group) {
+  const BudgetedMatch::value_type& sub = match[static_cast<int>(group)];
   if (!sub.matched) {
     return {};
   }
-  return {sub.first, static_cast<std::size_t>(sub.second - sub.first)};
+  return {sub.first.base(), static_cast<std::size_t>(sub.second.base() - sub.first.base())};
 }
 
 // Raised where the packet made the engine's own work on a hit fail (a pattern search or a
@@ -170,9 +170,10 @@ bool ScannerBase::FindFirstMatch(const AttributeRegex& pattern, const char* begi
 // kept as the backstop that lookbehinds and word or line boundaries may look back to, and after
 // an empty match forbid an empty match at that same place.
 bool ScannerBase::FindNextMatch(const AttributeRegex& pattern, const char* begin, const char* end) {
-  const char* start = match_[0].second;
+  const BudgetedMatch::value_type& whole = match_[0];
+  const char* start = whole.second.base();
   boost::match_flag_type flags = boost::match_default;
-  if (match_.length() == 0) {
+  if (start == whole.first.base()) {
     flags |= boost::regex_constants::match_not_initial_null;
   }
   return GuardedSearch([&] {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reporting/budgeted_search.h"
 #include "reporting/match_report.h"
 #include "reporting/packet_payload.h"
 #include "reporting/scanner_context.h"
@@ -78,7 +79,7 @@ class ScannerBase {
   bool FindFirstMatch(const AttributeRegex& pattern, const char* begin, const char* end);
   bool FindNextMatch(const AttributeRegex& pattern, const char* begin, const char* end);
 
-  boost::cmatch match_;  // the current match; refers into the payload while a hit is reported
+  BudgetedMatch match_;  // the current match; refers into the payload while a hit is reported
 };
 
 }  // namespace asset_discovery

@@ -13,6 +13,6 @@ ScannerContext::ScannerContext(const SettingsTree& settings, component_framework
       localizationIndex(localizationIndex),
       ruleProfiler(settings.GetFlag(kEnableProfiling), profiler),
       lastMatch(std::make_shared<LastMatchRecord>()),
-      patternBudget(std::make_shared<PatternBudget>()) {}
+      patternBudget(std::make_shared<PatternBudget>(ReadPatternBudgetLimits(settings))) {}
 
 }  // namespace asset_discovery

@@ -50,6 +50,10 @@ class AssetDiscoveryScanner final : public api8::IScanner {
   // there was no hit yet. A null `out` throws PreconditionFailure.
   api8::Result GetLastRuleId(uint64_t* out) override;
 
+  // The pattern budget as the last frame that got one left it: what its searches were granted
+  // and took. For measuring what frames need.
+  const PatternBudget& FramePatternBudget() const { return *patternBudget_; }
+
  private:
   // Destroyed in reverse: the budget, the record, then the vendor, fingerprint and asset
   // sub-scanners.

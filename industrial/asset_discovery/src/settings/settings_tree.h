@@ -13,6 +13,8 @@ inline constexpr std::string_view kEnableProfiling = "enableProfiling";
 inline constexpr std::string_view kVerboseOutput = "verboseOutput";
 inline constexpr std::string_view kEnableCompileProfiling = "enableCompileProfiling";
 inline constexpr std::string_view kRuleApiVersion = "ruleApiVersion";
+inline constexpr std::string_view kPatternBudgetStepsPerByte = "patternBudgetStepsPerByte";
+inline constexpr std::string_view kPatternBudgetBaseSteps = "patternBudgetBaseSteps";
 
 // The factory's settings: the entries of a YAML root map. Read-only once built; every missing or
 // irregular setting reads as absent.

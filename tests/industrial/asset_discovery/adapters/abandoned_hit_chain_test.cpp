@@ -32,6 +32,7 @@ class AbandonedHitChainTest : public FactoryTest {
     scanner_.reset();  // every scanner goes before its factory
     FactoryInputs inputs;
     inputs.rulesArchive = BuildZip({{"rules/hostile.yaml", HostileRuleFile(c)}});
+    inputs.settings = kHostileBudgetSettings;
     std::unique_ptr<AssetDiscoveryFactory> factory = Create(inputs);
     ASSERT_NE(factory, nullptr);
     table_ = factory->GetLocalizationTable();

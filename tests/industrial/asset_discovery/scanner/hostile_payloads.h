@@ -46,6 +46,13 @@ inline std::vector<HostilePatternCase> HostilePatternCases() {
        std::string(48, 'a') + " END",
        "aaaa=b END",
        {"aaaa"}},
+      // Scans the rest of the run from every start, but backtracks nowhere.
+      {"possessive repeat over 1400 letters",
+       "aaaa",
+       "[a-z]([a-z]*+)!",
+       std::string(1400, 'a') + " END",
+       "aaaa ab! END",
+       {"b"}},
   };
 }
 
@@ -119,7 +126,11 @@ inline std::vector<std::string> BenignFrameSummary(const HostilePatternCase& c) 
   return summary;
 }
 
-// The frame's pattern budget stops each hostile search long before Boost's own limit would.
+// A frame pattern budget that stops each hostile search long before Boost's own limit would.
+inline const std::string kHostileBudgetSettings =
+    "patternBudgetStepsPerByte: 6\npatternBudgetBaseSteps: 10000\n";
+
+// What the budget of kHostileBudgetSettings traces when it stops rule 20.
 inline const std::string kAbandonedRule20Line =
     "[AssetDiscovery] Unable to report rule id \"20\" for packet with time 1.2. Pattern search "
     "failed: The frame's pattern budget of ";

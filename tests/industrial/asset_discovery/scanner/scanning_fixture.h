@@ -19,7 +19,6 @@
 #include "mac_vendor/vendor_rules.h"
 #include "mac_vendor/vendor_scanner.h"
 #include "reporting/packet_payload.h"
-#include "reporting/pattern_budget.h"
 #include "reporting/scanner_context.h"
 #include "rules/rule_filter.h"
 #include "scanner/scanner.h"
@@ -77,14 +76,9 @@ class RuleSet {
 
   ScannerContext Context() { return ScannerContext(settings_, &tracer_, &profiler_, &index_); }
 
-  // A scanner with a sub-scanner for each compiled database, as scanner creation builds it; its
-  // pattern searches draw on `patternBudget` when one is given.
-  std::unique_ptr<AssetDiscoveryScanner> Scanner(
-      api8::IScannerCallback* callback, std::shared_ptr<PatternBudget> patternBudget = nullptr) {
+  // A scanner with a sub-scanner for each compiled database, as scanner creation builds it.
+  std::unique_ptr<AssetDiscoveryScanner> Scanner(api8::IScannerCallback* callback) {
     ScannerContext context = Context();
-    if (patternBudget != nullptr) {
-      context.patternBudget = std::move(patternBudget);
-    }
     return std::make_unique<AssetDiscoveryScanner>(
         assetDatabase_->IsCompiled() ? AssetScanner::Create(assetDatabase_, callback, context)
                                      : nullptr,

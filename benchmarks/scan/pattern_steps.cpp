@@ -4,9 +4,9 @@
 // that ran a pattern search count. Prints one line per capture and closing lines: the heaviest
 // frames, the smallest ratio of the budget (the settings' or the default) to what a frame needed,
 // the frames that would spend it, and the steps per byte that would give every frame ten times
-// what it needs for a few bases.
+// what it needs for a few bases; with --top N, the N frames of the smallest margins.
 //   pattern_steps [--rules <zip> [--protocol-stacks <yaml>] [--product-attributes <yaml>]
-//                 [--settings <yaml>]] <capture>...
+//                 [--settings <yaml>]] [--top <N>] <capture>...
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -45,6 +45,7 @@ constexpr uint64_t kBases[] = {100'000, 500'000, 1'000'000};
 
 struct Arguments {
   host::HostOptions texts;  // rules and tables; no rules: the scan benchmarks' rule set
+  std::size_t top = 0;      // how many of the most bound frames to list
   std::vector<std::filesystem::path> captures;
 };
 
@@ -59,15 +60,17 @@ Arguments ParseArguments(std::span<char*> arguments) {
     if (i + 1 == arguments.size()) {
       throw std::invalid_argument(fmt::format("{} needs a value", argument));
     }
-    const std::filesystem::path value = arguments[++i];
-    if (argument == "--rules") {
-      parsed.texts.rules = value;
+    const std::string_view value = arguments[++i];
+    if (argument == "--top") {
+      parsed.top = std::stoul(std::string(value));
+    } else if (argument == "--rules") {
+      parsed.texts.rules = std::filesystem::path(value);
     } else if (argument == "--protocol-stacks") {
-      parsed.texts.protocolStacks = value;
+      parsed.texts.protocolStacks = std::filesystem::path(value);
     } else if (argument == "--product-attributes") {
-      parsed.texts.productAttributes = value;
+      parsed.texts.productAttributes = std::filesystem::path(value);
     } else if (argument == "--settings") {
-      parsed.texts.settings = value;
+      parsed.texts.settings = std::filesystem::path(value);
     } else {
       throw std::invalid_argument(fmt::format("unknown option {}", argument));
     }
@@ -113,7 +116,9 @@ uint64_t StepsPerByteWanted(const FrameCost& cost, uint64_t base) {
 
 class Heaviest {
  public:
-  explicit Heaviest(PatternBudgetLimits limits) : limits_(limits) {}
+  // `keepFrames`: keep every frame for PrintMostBound.
+  Heaviest(PatternBudgetLimits limits, bool keepFrames)
+      : limits_(limits), keepFrames_(keepFrames) {}
 
   void Record(const FrameCost& cost) {
     ++searched_;
@@ -130,6 +135,9 @@ class Heaviest {
     }
     for (std::size_t i = 0; i < std::size(kBases); ++i) {
       perByteWanted_[i] = std::max(perByteWanted_[i], StepsPerByteWanted(cost, kBases[i]));
+    }
+    if (keepFrames_) {
+      frames_.push_back(cost);
     }
   }
 
@@ -162,6 +170,21 @@ class Heaviest {
     std::printf("%s\n", wanted.c_str());
   }
 
+  // The `count` frames with the smallest margins, the smallest first.
+  void PrintMostBound(std::size_t count) const {
+    std::vector<FrameCost> frames = frames_;
+    const auto byMargin = [this](const FrameCost& a, const FrameCost& b) {
+      return Margin(limits_, a) < Margin(limits_, b);
+    };
+    std::sort(frames.begin(), frames.end(), byMargin);
+    frames.resize(std::min(count, frames.size()));
+    for (const FrameCost& cost : frames) {
+      std::printf("%s\n", fmt::format("  margin {:.1f}: {} steps, {} B, {}", Margin(limits_, cost),
+                                      cost.steps, cost.payloadSize, cost.where)
+                              .c_str());
+    }
+  }
+
  private:
   PatternBudgetLimits limits_;
   FrameCost bySteps_;
@@ -171,6 +194,8 @@ class Heaviest {
   uint64_t spent_ = 0;
   uint64_t short_ = 0;
   uint64_t perByteWanted_[std::size(kBases)] = {};
+  bool keepFrames_;
+  std::vector<FrameCost> frames_;
 };
 
 // Scans every frame of the capture at `path`, recording those that searched in `capture` and in
@@ -218,11 +243,11 @@ int Run(const Arguments& arguments) {
     std::fprintf(stderr, "pattern_steps: the rules did not load\n");
     return 1;
   }
-  Heaviest all(limits);
+  Heaviest all(limits, arguments.top > 0);
   uint64_t frames = 0;
   for (const std::filesystem::path& path : arguments.captures) {
     try {
-      Heaviest capture(limits);
+      Heaviest capture(limits, false);
       const uint64_t captureFrames = MeasureCapture(*factory, path, capture, all);
       frames += captureFrames;
       capture.Print(path.string(), captureFrames);
@@ -231,6 +256,7 @@ int Run(const Arguments& arguments) {
     }
   }
   all.Print("all", frames);
+  all.PrintMostBound(arguments.top);
   return 0;
 }
 
@@ -241,10 +267,11 @@ int main(int argc, char** argv) {
   using namespace asset_discovery::bench;
   try {
     return Run(ParseArguments(std::span(argv + 1, argv + argc)));
-  } catch (const std::invalid_argument& error) {
+  } catch (const std::logic_error& error) {  // a bad option, or a --top that is no number
     std::fprintf(stderr,
                  "pattern_steps: %s\nusage: pattern_steps [--rules <zip> [--protocol-stacks "
-                 "<yaml>] [--product-attributes <yaml>] [--settings <yaml>]] <capture>...\n",
+                 "<yaml>] [--product-attributes <yaml>] [--settings <yaml>]] [--top <N>] "
+                 "<capture>...\n",
                  error.what());
     return 2;
   }

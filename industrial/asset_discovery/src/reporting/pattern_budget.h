@@ -15,9 +15,12 @@ struct PatternBudgetLimits {
   uint64_t baseSteps;
 };
 
-// The budget of a frame when the settings name none: ten times and more what the heaviest real
-// frames need under realistic rule sets (see the README for the figures and how to measure one's
-// own), while a frame crafted to make a pattern backtrack costs a bounded multiple of them.
+// The budget of a frame when the settings name none. Real frames need at most a tenth of it
+// under rule sets written as deployments write them (the scan benchmarks' authored families,
+// nmap's service patterns): the heaviest small frame 93,786 steps, the heaviest large ones
+// 118,436 (4 kB) and 177,034 (14 kB). A frame crafted to backtrack is stopped at about 11 times
+// the cost of the heaviest real frame of its size. The README has the figures and how to measure
+// a rule set of one's own.
 inline constexpr PatternBudgetLimits kDefaultPatternBudget{60, 1'000'000};
 
 // "patternBudgetStepsPerByte" and "patternBudgetBaseSteps" when they hold unsigned numbers, each

@@ -67,10 +67,9 @@ std::unique_ptr<api8::IScanner> BuildScanner(const AssetDiscoveryFactory& factor
   }
 
   TraceStep(tracer, "Creating asset discovery scanner");
-  return std::make_unique<AssetDiscoveryScanner>(std::move(assetScanner),
-                                                 std::move(fingerprintScanner),
-                                                 std::move(vendorScanner), context.lastMatch,
-                                                 context.patternBudget);
+  return std::make_unique<AssetDiscoveryScanner>(
+      std::move(assetScanner), std::move(fingerprintScanner), std::move(vendorScanner),
+      context.lastMatch, context.patternBudget);
 }
 
 }  // namespace

@@ -87,6 +87,10 @@ std::vector<HostileCase> HostileCases() {
   const std::string smb =
       R"(.*?((?:[\x20-\x7e]\x00){2,})\x00\x00((?:[\x20-\x7e]\x00){2,})\x00\x00)";
   const std::string commas = "name=(.*),(.*),(.*);";
+  const std::string possessive = "[a-z]([a-z]*+)!";
+  const std::string atomic = "[a-z]((?>[a-z]*))!";
+  const std::string lookahead = "[a-z](?=[a-z]*!)";
+  const std::string lookbehind = "(?<=[a-z]{3})([a-z]+)!";
   return {
       {"smb_session_setup_1514",
        HostileRule(1, R"(\xffSMB\x73)", smb, "convert_utf16_ascii_to_utf8"),
@@ -101,25 +105,17 @@ std::vector<HostileCase> HostileCases() {
       {"starred_repeat_48", HostileRule(6, "aaaa", "([a-z]+)*="), std::string(48, 'a')},
       // Possessive repeats, atomic groups and lookarounds do not backtrack inside, but the search
       // still tries every start: quadratic in the payload all the same.
-      {"possessive_1514", HostileRule(7, "aaaa", "[a-z]([a-z]*+)!"),
-       std::string(kFullPayload, 'a')},
-      {"possessive_9000", HostileRule(8, "aaaa", "[a-z]([a-z]*+)!"),
-       std::string(kNineKPayload, 'a')},
-      {"possessive_64k", HostileRule(9, "aaaa", "[a-z]([a-z]*+)!"), std::string(k64kPayload, 'a')},
-      {"atomic_1514", HostileRule(10, "aaaa", "[a-z]((?>[a-z]*))!"),
-       std::string(kFullPayload, 'a')},
-      {"atomic_9000", HostileRule(11, "aaaa", "[a-z]((?>[a-z]*))!"),
-       std::string(kNineKPayload, 'a')},
-      {"atomic_64k", HostileRule(12, "aaaa", "[a-z]((?>[a-z]*))!"), std::string(k64kPayload, 'a')},
-      {"lookahead_1514", HostileRule(13, "aaaa", "[a-z](?=[a-z]*!)"),
-       std::string(kFullPayload, 'a')},
-      {"lookahead_9000", HostileRule(14, "aaaa", "[a-z](?=[a-z]*!)"),
-       std::string(kNineKPayload, 'a')},
-      {"lookahead_64k", HostileRule(15, "aaaa", "[a-z](?=[a-z]*!)"), std::string(k64kPayload, 'a')},
-      {"lookbehind_1514", HostileRule(16, "aaaa", "(?<=[a-z]{3})([a-z]+)!"),
-       std::string(kFullPayload, 'a')},
-      {"lookbehind_64k", HostileRule(17, "aaaa", "(?<=[a-z]{3})([a-z]+)!"),
-       std::string(k64kPayload, 'a')},
+      {"possessive_1514", HostileRule(7, "aaaa", possessive), std::string(kFullPayload, 'a')},
+      {"possessive_9000", HostileRule(8, "aaaa", possessive), std::string(kNineKPayload, 'a')},
+      {"possessive_64k", HostileRule(9, "aaaa", possessive), std::string(k64kPayload, 'a')},
+      {"atomic_1514", HostileRule(10, "aaaa", atomic), std::string(kFullPayload, 'a')},
+      {"atomic_9000", HostileRule(11, "aaaa", atomic), std::string(kNineKPayload, 'a')},
+      {"atomic_64k", HostileRule(12, "aaaa", atomic), std::string(k64kPayload, 'a')},
+      {"lookahead_1514", HostileRule(13, "aaaa", lookahead), std::string(kFullPayload, 'a')},
+      {"lookahead_9000", HostileRule(14, "aaaa", lookahead), std::string(kNineKPayload, 'a')},
+      {"lookahead_64k", HostileRule(15, "aaaa", lookahead), std::string(k64kPayload, 'a')},
+      {"lookbehind_1514", HostileRule(16, "aaaa", lookbehind), std::string(kFullPayload, 'a')},
+      {"lookbehind_64k", HostileRule(17, "aaaa", lookbehind), std::string(k64kPayload, 'a')},
   };
 }
 

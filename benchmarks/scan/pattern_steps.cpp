@@ -121,16 +121,17 @@ class Heaviest {
       : limits_(limits), keepFrames_(keepFrames) {}
 
   void Record(const FrameCost& cost) {
+    const double margin = Margin(limits_, cost);
     ++searched_;
-    spent_ += Margin(limits_, cost) < 1 ? 1 : 0;
-    short_ += Margin(limits_, cost) < kWantedMargin ? 1 : 0;
+    spent_ += margin < 1 ? 1 : 0;
+    short_ += margin < kWantedMargin ? 1 : 0;
     if (cost.steps > bySteps_.steps) {
       bySteps_ = cost;
     }
     if (StepsPerByte(cost) > StepsPerByte(byStepsPerByte_)) {
       byStepsPerByte_ = cost;
     }
-    if (byMargin_.steps == 0 || Margin(limits_, cost) < Margin(limits_, byMargin_)) {
+    if (byMargin_.steps == 0 || margin < Margin(limits_, byMargin_)) {
       byMargin_ = cost;
     }
     for (std::size_t i = 0; i < std::size(kBases); ++i) {
@@ -142,32 +143,23 @@ class Heaviest {
   }
 
   void Print(const std::string& name, uint64_t frames) const {
-    std::printf(
-        "%s\n",
-        fmt::format("{}: {} frames, {} with pattern searches", name, frames, searched_).c_str());
+    fmt::print("{}: {} frames, {} with pattern searches\n", name, frames, searched_);
     if (searched_ == 0) {
       return;
     }
-    std::printf("%s\n",
-                fmt::format("  most steps {} ({} B, {}); most per byte {:.2f} ({} steps, {} B, {})",
-                            bySteps_.steps, bySteps_.payloadSize, bySteps_.where,
-                            StepsPerByte(byStepsPerByte_), byStepsPerByte_.steps,
-                            byStepsPerByte_.payloadSize, byStepsPerByte_.where)
-                    .c_str());
-    std::printf("%s\n",
-                fmt::format("  budget {} steps per byte plus {}: smallest margin {:.1f} ({} steps, "
-                            "{} B, {}); {} frames would spend it, {} get less than {:g} times "
-                            "what they need",
-                            limits_.stepsPerByte, limits_.baseSteps, Margin(limits_, byMargin_),
-                            byMargin_.steps, byMargin_.payloadSize, byMargin_.where, spent_, short_,
-                            kWantedMargin)
-                    .c_str());
-    std::string wanted = fmt::format("  {:g} times what every frame needs:", kWantedMargin);
+    fmt::print("  most steps {} ({} B, {}); most per byte {:.2f} ({} steps, {} B, {})\n",
+               bySteps_.steps, bySteps_.payloadSize, bySteps_.where, StepsPerByte(byStepsPerByte_),
+               byStepsPerByte_.steps, byStepsPerByte_.payloadSize, byStepsPerByte_.where);
+    fmt::print(
+        "  budget {} steps per byte plus {}: smallest margin {:.1f} ({} steps, {} B, {}); {} "
+        "frames would spend it, {} get less than {:g} times what they need\n",
+        limits_.stepsPerByte, limits_.baseSteps, Margin(limits_, byMargin_), byMargin_.steps,
+        byMargin_.payloadSize, byMargin_.where, spent_, short_, kWantedMargin);
+    fmt::print("  {:g} times what every frame needs:", kWantedMargin);
     for (std::size_t i = 0; i < std::size(kBases); ++i) {
-      wanted +=
-          fmt::format("{} {} per byte plus {}", i == 0 ? "" : ",", perByteWanted_[i], kBases[i]);
+      fmt::print("{} {} per byte plus {}", i == 0 ? "" : ",", perByteWanted_[i], kBases[i]);
     }
-    std::printf("%s\n", wanted.c_str());
+    fmt::print("\n");
   }
 
   // The `count` frames with the smallest margins, the smallest first.
@@ -176,12 +168,11 @@ class Heaviest {
     const auto byMargin = [this](const FrameCost& a, const FrameCost& b) {
       return Margin(limits_, a) < Margin(limits_, b);
     };
-    std::sort(frames.begin(), frames.end(), byMargin);
-    frames.resize(std::min(count, frames.size()));
-    for (const FrameCost& cost : frames) {
-      std::printf("%s\n", fmt::format("  margin {:.1f}: {} steps, {} B, {}", Margin(limits_, cost),
-                                      cost.steps, cost.payloadSize, cost.where)
-                              .c_str());
+    const auto end = frames.begin() + static_cast<std::ptrdiff_t>(std::min(count, frames.size()));
+    std::partial_sort(frames.begin(), end, frames.end(), byMargin);
+    for (auto frame = frames.begin(); frame != end; ++frame) {
+      fmt::print("  margin {:.1f}: {} steps, {} B, {}\n", Margin(limits_, *frame), frame->steps,
+                 frame->payloadSize, frame->where);
     }
   }
 
